@@ -1,0 +1,43 @@
+// Runs the actions of every node; stepped once a frame after the scheduler.
+#pragma once
+
+#include "core/Ref.hpp"
+
+#include <vector>
+
+namespace eng {
+
+class Action;
+class Node;
+
+/// Actions of a node start counting when the node is running (its scene started) and
+/// are stepped with the frame time; an action finished in a frame is removed that frame.
+/// Per-frame work is proportional to the number of running actions.
+class ActionManager {
+public:
+    /// Retains the action and starts it on `target`. `paused` for nodes not running yet.
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAction(Action* action);
+    void removeAllActionsFromTarget(Node* target);
+    [[nodiscard]] int numberOfRunningActions(const Node* target) const;
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    /// Advances every unpaused action by dt seconds.
+    void update(double dt);
+    [[nodiscard]] std::size_t actionCount() const;
+    void clear();
+
+private:
+    struct Entry {
+        RefPtr<Action> action;
+        Node* target = nullptr;
+        bool paused = false;
+        bool dead = false;
+        bool fresh = true; // started this frame: first step is 0
+    };
+    std::vector<Entry> m_entries;
+    std::vector<Entry> m_added;
+    bool m_updating = false;
+};
+
+} // namespace eng

@@ -1,0 +1,19 @@
+// Where picture, sound and particle files are found by name.
+#pragma once
+
+#include <string>
+
+namespace eng {
+
+/// Asset names are resolved against one folder: `--assets DIR`, else $TRELVASK_ASSETS,
+/// else the pack in the source tree.
+class Assets {
+public:
+    static void setRoot(std::string dir);
+    [[nodiscard]] static const std::string& root();
+    /// Full path of a named asset (an absolute name is kept as it is).
+    [[nodiscard]] static std::string path(const std::string& name);
+    [[nodiscard]] static bool exists(const std::string& name);
+};
+
+} // namespace eng
