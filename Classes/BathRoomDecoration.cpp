@@ -1,0 +1,11 @@
+// BathRoomDecoration: placeholder screen on the scaffold until its own screen is built.
+#include "BathRoomDecoration.h"
+
+bool BathRoomDecoration::init() {
+    if (!eng::Layer::init()) {
+        return false;
+    }
+    setAnchorPoint({0.5f, 1.0f});
+    start_view_scale();
+    return true;
+}

@@ -1,0 +1,11 @@
+// RoomDecoration: placeholder screen on the scaffold until its own screen is built.
+#include "RoomDecoration.h"
+
+bool RoomDecoration::init() {
+    if (!eng::Layer::init()) {
+        return false;
+    }
+    setAnchorPoint({0.5f, 1.0f});
+    start_view_scale();
+    return true;
+}

@@ -1,0 +1,52 @@
+// The shared screen mechanisms: view-scale protocol, keypad switch-on, input gates released on exit.
+#include "ScreenScaffold.h"
+
+#include "events/Touch.hpp"
+
+void ScreenLayer::delay_5_second(float) { schedule(&ScreenLayer::getscale_method, 0); }
+
+void ScreenLayer::getscale_method(float) {
+    if (scale_view == 1.0f) {
+        AdmobHelper::getScale_View();
+        eng::log::write("continues call= %f", scale_view);
+        return;
+    }
+    unschedule(&ScreenLayer::getscale_method);
+    eng::log::write("not zero call= %f", scale_view);
+    schedule(&ScreenLayer::view_scale, 0);
+}
+
+void ScreenLayer::view_scale(float) {
+    if (scaleY() != 1.0f) {
+        return;
+    }
+    runAction(eng::ScaleTo::create(m_row->view_scale_duration, scaffold::sx(), scaffold::sy() * scale_view));
+    unschedule(&ScreenLayer::view_scale);
+    eng::log::write("dovrin_VIEW_SCALE= %f", scale_view);
+}
+
+void ScreenLayer::set_keypad_enable(float) {
+    setKeypadEnabled(true);
+    setKeyboardEnabled(true);
+}
+
+void ScreenLayer::remember_gate(eng::CallbackKey key, std::function<void()> run) {
+    for (Gate& g : m_gates) {
+        if (g.key == key) {
+            return;
+        }
+    }
+    m_gates.push_back({key, std::move(run)});
+}
+
+void ScreenLayer::onExit() {
+    for (Gate& g : m_gates) {
+        if (isKeyScheduled(g.key)) {
+            unscheduleKey(g.key);
+            g.run();
+        }
+    }
+    eng::Layer::onExit();
+}
+
+eng::Vec2 ScreenLayer::touch_in_layer(eng::Touch* touch) const { return convertToNodeSpace(touch->location()); }

@@ -1,0 +1,150 @@
+// The pattern every screen and popup is built on: the factory, the scene builder, touch and key
+// wiring, input gating and the view-scale protocol, written once.
+#pragma once
+
+#include "AdmobHelper.h"
+#include "Globals.h"
+
+#include "actions/Actions.hpp"
+#include "audio/AudioEngine.hpp"
+#include "core/Log.hpp"
+#include "events/EventDispatcher.hpp"
+#include "scene/Director.hpp"
+#include "scene/Layer.hpp"
+#include "scene/Scene.hpp"
+#include "scene/Transition.hpp"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace scaffold {
+
+/// `C::create()`: allocate without throwing, zero-fill, construct, init; autoreleased on
+/// success, destroyed through the virtual destructor when init fails, null when allocation fails.
+template <class C> C* create() {
+    void* mem = ::operator new(sizeof(C), std::nothrow);
+    if (!mem) {
+        return nullptr;
+    }
+    std::memset(mem, 0, sizeof(C));
+    C* obj = new (mem) C();
+    if (obj->init()) {
+        obj->autorelease();
+        return obj;
+    }
+    obj->release();
+    return nullptr;
+}
+
+/// `C::createScene()`: an empty scene holding one new `C` at the default z-order.
+template <class C> eng::Scene* createScene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (C* layer = C::create()) {
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
+// --- the 1024 x 768 reference frame, read afresh at each use
+[[nodiscard]] inline eng::Size win_size() { return eng::Director::instance().winSize(); }
+[[nodiscard]] inline float sx() { return win_size().width / 1024.0f; }
+[[nodiscard]] inline float sy() { return win_size().height / 768.0f; }
+/// Uniform scale of buttons and pulses: (sx + sy) / 2.
+[[nodiscard]] inline float uniform() { return (sx() + sy()) / 2.0f; }
+[[nodiscard]] inline eng::Vec2 design_point(float x, float y) { return {sx() * x, sy() * y}; }
+
+// --- sound: every effect once, pitch 1.0, pan 0.0, gain 1.0
+inline void play_effect(const char* file) { eng::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
+
+// --- the app-wide input switch
+inline void set_input(bool on) { eng::Director::instance().eventDispatcher().setEnabled(on); }
+
+// --- scene changes: always a freshly created scene
+template <class C> void replace_now() { eng::Director::instance().replaceScene(C::createScene()); }
+template <class C> void replace_fade(float seconds) {
+    eng::Director::instance().replaceScene(eng::TransitionFade::create(seconds, C::createScene()));
+}
+template <class C> void replace_radial(float seconds) {
+    eng::Director::instance().replaceScene(eng::TransitionProgressRadialCW::create(seconds, C::createScene()));
+}
+
+/// The Back key is key code 6; the handlers ignore every other key.
+[[nodiscard]] inline bool is_back(eng::KeyCode key) { return key == eng::KeyCode::Back; }
+
+} // namespace scaffold
+
+/// How a screen differs in the scaffold: when the view-scale protocol starts, how long its scale
+/// animation runs, and the z-order of its settings panel (0: none).
+struct ScreenRow {
+    float delay_5_second_after;
+    float view_scale_duration;
+    int settings_panel_z;
+};
+
+/// The per-screen table.
+namespace screen_rows {
+inline constexpr ScreenRow loading{0.5f, 1.0f, 0};
+inline constexpr ScreenRow main_screen{0.0f, 0.0f, 100000};
+inline constexpr ScreenRow level{0.0f, 0.0f, 0};
+inline constexpr ScreenRow cleaning{0.0f, 0.0f, 9000};
+inline constexpr ScreenRow decoration{0.0f, 1.0f, 1000};
+} // namespace screen_rows
+
+/// Base of the seven screens and, for input gating, of nothing else: the popups and panels derive
+/// from the engine's layer directly.
+class ScreenLayer : public eng::Layer {
+public:
+    // View-scale protocol: wait, poll the bridge every frame while `scale_view` is 1.0, then scale the
+    // layer to (W/1024, H/768 x scale_view) once its vertical scale reads exactly 1.0.
+    void delay_5_second(float dt);
+    void getscale_method(float dt);
+    void view_scale(float dt);
+
+    /// Turns on keypad and then keyboard handling, so that `onKeyReleased` is called.
+    void set_keypad_enable(float dt);
+
+    void onExit() override;
+
+protected:
+    /// Step 8 of every screen's init: `delay_5_second` once after the row's delay.
+    void start_view_scale() { scheduleOnce(&ScreenLayer::delay_5_second, m_row->delay_5_second_after); }
+    [[nodiscard]] const ScreenRow& row() const { return *m_row; }
+
+    explicit ScreenLayer(const ScreenRow& row) : m_row(&row) {}
+
+    /// Touch began goes to the virtual `onTouchBegan`; moved and ended to the screen's own
+    /// `onTouchesMoved` / `onTouchesEnded`. Touches are not swallowed.
+    template <class C> void listen_touches(C* self) {
+        auto* listener = eng::TouchListener::create();
+        listener->onTouchBegan = [self](eng::Touch* t, eng::Event* e) { return self->onTouchBegan(t, e); };
+        listener->onTouchMoved = [self](eng::Touch* t, eng::Event* e) { self->onTouchesMoved(t, e); };
+        listener->onTouchEnded = [self](eng::Touch* t, eng::Event* e) { self->onTouchesEnded(t, e); };
+        eng::Director::instance().eventDispatcher().addListenerWithSceneGraphPriority(listener, self);
+    }
+
+    /// Input off for `seconds`: the app-wide switch goes off and `helper` (the screen's
+    /// `set_touch_enable` / `set_TouchEnable`) is scheduled once to switch it on again. If the screen
+    /// leaves the running scene while the helper still waits, the helper runs as it leaves: otherwise
+    /// the next screen would start with input off for good.
+    template <class C> void input_off_for(float seconds, void (C::*helper)(float)) {
+        scaffold::set_input(false);
+        scheduleOnce(helper, seconds);
+        remember_gate(eng::CallbackKey::of(helper), [self = static_cast<C*>(this), helper] { (self->*helper)(0); });
+    }
+
+    /// "You pressed back button", written by every Back handler before it acts.
+    static void log_back() { eng::log::write("You pressed back button"); }
+    /// The touch in this layer's own space (undoes the view scale; unchanged on an unscaled layer).
+    [[nodiscard]] eng::Vec2 touch_in_layer(eng::Touch* touch) const;
+
+private:
+    struct Gate {
+        eng::CallbackKey key;
+        std::function<void()> run;
+    };
+    void remember_gate(eng::CallbackKey key, std::function<void()> run);
+
+    const ScreenRow* m_row;
+    std::vector<Gate> m_gates;
+};
