@@ -5,10 +5,11 @@ assets/MANIFEST.txt and the contact sheet. Same bytes on every run.
     python3 tools/gen_assets.py            # everything
     python3 tools/gen_assets.py --no-sound # pictures and particles only
 """
+import sys
+sys.dont_write_bytecode = True  # keep the tree clean after a run
 import argparse
 import multiprocessing
 import os
-import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))

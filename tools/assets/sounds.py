@@ -119,6 +119,11 @@ def music():
         line = melody[bar % 8]
         for k, m in enumerate(line):
             tone(buf, t0 + k * beat, beat, midi(m), 0.26, rate, attack=0.01, decay=0.3, harm=(1.0, 0.3, 0.12))
+    # let the phrase breathe out at the loop point so the restart is silent on both sides
+    n = len(buf)
+    tail = int(0.35 * rate)
+    for i in range(tail):
+        buf[n - 1 - i] *= (i / tail) ** 2
     return buf, rate
 
 

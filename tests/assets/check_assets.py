@@ -1,0 +1,258 @@
+#!/usr/bin/python3
+"""Checks the asset pack: python3 tests/assets/check_assets.py assets
+
+Every file of MANIFEST.txt present and readable, nothing unlisted, pictures are
+PNG with alpha and sized for the 1024 x 768 layouts, sounds decode with sane
+durations, particle files carry every key with the right type. Lists each
+problem and exits non-zero if there is any."""
+import os
+import sys
+
+try:
+    from PIL import Image
+except ImportError:  # Debian's python3-pil lives with the system interpreter
+    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    raise
+
+import plistlib
+import re
+import subprocess
+
+PICTURE_BYTES_MAX = 20 * 1024 * 1024
+SOUND_BYTES_MAX = 5 * 1024 * 1024
+
+FULL_WINDOW = {"Zenthor_Level_bg.png", "Loading_Background.png", "HotelRoomDecoration.png",
+               "RoomCleaning_BG.png", "black_bg.png"}
+STRIP_BUTTONS = {"Setting_Setting.png", "Setting_Rate-Us.png", "Setting_Sound-On.png", "Setting_Sound-Off.png",
+                 "Setting_More.png", "Setting_Share.png", "Setting_Menu.png", "Setting_Home.png"}
+
+# (name pattern, min w, min h, max w, max h): sizes the layouts leave room for
+SIZE_RULES = [
+    (r"Setting_(Setting|Rate-Us|Sound-On|Sound-Off|More|Share|Menu|Home)\.png", 40, 40, 90, 90),
+    (r"(RoomDecoration|BathRoom)_.*_btn\.png", 40, 40, 90, 90),
+    (r"LevelScreen_Level_\d+\.png", 150, 100, 340, 220),
+    (r"Care_View_Snot\.png", 8, 8, 40, 40),
+    (r"Language_\d+\.png", 120, 50, 330, 160),
+    (r"Language_title_\d+\.png", 300, 120, 700, 320),
+    (r"(Hotel_Cleaning_view_Trash_\d+|Cleaning_view_Trash \d+)\.png", 60, 60, 120, 120),
+    (r"(HotelCleaning_Broom|Cleaning_view_Mop)\.png", 120, 180, 260, 280),
+    (r"Cleaning_view_Dustbin(_Back)?\.png", 100, 120, 200, 180),
+    (r"(boy|girl)\d+\.png", 60, 120, 220, 320),
+    (r"(Hotel_Cleaning_view_Dust\d|Cleaning_view_Dust)\.png", 60, 50, 300, 220),
+    (r"Multi_Button\.png", 40, 40, 120, 120),
+    (r"RoomDecoration_(floor|wall)_\d\.png", 1024, 400, 1024, 560),
+    (r"BathRoom_(floor|wall)_\d\.png", 1024, 300, 1024, 640),
+]
+
+PARTICLE_KEYS = {  # key -> kind
+    "format": "str", "texture": "str", "count": "int", "duration": "real", "rate": "real",
+    "life": "real", "lifeVariance": "real", "speed": "real", "speedVariance": "real",
+    "angle": "real", "angleVariance": "real", "gravity": 2, "spread": 2,
+    "startSize": "real", "startSizeVariance": "real", "endSize": "real", "endSizeVariance": "real",
+    "startColor": 4, "startColorVariance": 4, "endColor": 4, "endColorVariance": 4, "blend": "str",
+}
+PARTICLE_OPTIONAL = {"startSpin": "real", "endSpin": "real"}
+SHORT_EFFECTS = {"yanhua.plist", "dress.plist", "ExplodingRing.plist", "Tool_Completion.plist"}
+WIDE_EFFECTS = {"Orlix_bg.plist"}
+
+PRAISE = {"I like it.mp3", "good.mp3", "nice.mp3", "nice1.mp3", "owsome.mp3", "Cool!.mp3",
+          "Fantastic!.mp3", "Perfect.mp3"}
+DURATIONS = {"Tap sound.mp3": (0.01, 0.5), "Baby_care.mp3": (20.0, 40.0), "PLay_button.wav": (0.03, 1.0),
+             "spa_glitter.mp3": (0.2, 4.0), "Zenthor_Puzzle_Title.mp3": (0.5, 6.0)}
+DURATIONS.update({p: (0.3, 3.0) for p in PRAISE})
+
+
+def is_real(v):
+    return isinstance(v, (int, float)) and not isinstance(v, bool)
+
+
+def check_picture(path, name, problems):
+    try:
+        with open(path, "rb") as f:
+            if f.read(8) != b"\x89PNG\r\n\x1a\n":
+                problems.append("%s: not a PNG file" % name)
+                return None
+        im = Image.open(path)
+        im.load()
+    except Exception as e:  # any decoder failure is a broken file
+        problems.append("%s: does not decode (%s)" % (name, e))
+        return None
+    if not (im.mode in ("RGBA", "LA", "PA") or "transparency" in im.info):
+        problems.append("%s: no alpha channel (mode %s)" % (name, im.mode))
+    w, h = im.size
+    if name in FULL_WINDOW and (w, h) != (1024, 768):
+        problems.append("%s: %dx%d, a full-window picture must be 1024x768" % (name, w, h))
+    for pat, w0, h0, w1, h1 in SIZE_RULES:
+        if re.fullmatch(pat, name) and not (w0 <= w <= w1 and h0 <= h <= h1):
+            problems.append("%s: %dx%d outside %dx%d..%dx%d" % (name, w, h, w0, h0, w1, h1))
+    if im.mode != "RGBA":
+        im = im.convert("RGBA")
+    alpha = im.getchannel("A")
+    lo, hi = alpha.getextrema()
+    if hi == 0:
+        problems.append("%s: fully transparent" % name)
+    if name != "black_bg.png" and name not in FULL_WINDOW and lo == 255 and not re.search(r"_(floor|wall)_\d", name):
+        problems.append("%s: no transparent pixels around the item" % name)
+    if name == "black_bg.png":
+        a = sum(alpha.getdata()) / (w * h)
+        r, g, b = [sum(ch.getdata()) / (w * h) for ch in im.split()[:3]]
+        if not (40 <= a <= 230) or max(r, g, b) > 40:
+            problems.append("black_bg.png: should be translucent black (mean alpha %.0f)" % a)
+    return im
+
+
+def check_variants(pics, problems):
+    """Variants of one decoration category share a size and differ visibly."""
+    groups = {}
+    for name, im in pics.items():
+        m = re.fullmatch(r"((?:RoomDecoration|BathRoom)_.+)_(\d)\.png", name)
+        if m and im is not None:
+            groups.setdefault(m.group(1), []).append((int(m.group(2)), name, im))
+    for stem, items in sorted(groups.items()):
+        items.sort()
+        sizes = {im.size for _, _, im in items}
+        if len(sizes) > 1:
+            problems.append("%s: variants differ in size %s" % (stem, sorted(sizes)))
+        small = [(n, im.convert("RGBA").resize((32, 32), Image.BILINEAR).tobytes()) for _, n, im in items]
+        for i in range(len(small)):
+            for j in range(i + 1, len(small)):
+                a, b = small[i][1], small[j][1]
+                diff = sum(abs(x - y) for x, y in zip(a, b)) / len(a)
+                if diff < 4:
+                    problems.append("%s and %s look the same" % (small[i][0], small[j][0]))
+
+
+def check_sound(path, name, problems):
+    try:
+        out = subprocess.run(["soxi", "-D", path], capture_output=True, text=True, timeout=20)
+        dur = float(out.stdout.strip())
+    except Exception:
+        problems.append("%s: soxi cannot read it" % name)
+        return
+    lo, hi = DURATIONS.get(name, (0.05, 10.0))
+    if not lo <= dur <= hi:
+        problems.append("%s: lasts %.2f s, expected %.2f..%.2f s" % (name, dur, lo, hi))
+    want = "WAVE" if name.endswith(".wav") else "MP3"
+    hdr = open(path, "rb").read(12)
+    if want == "WAVE" and not (hdr[:4] == b"RIFF" and hdr[8:12] == b"WAVE"):
+        problems.append("%s: not a WAV file" % name)
+    if want == "MP3" and not (hdr[:3] == b"ID3" or (hdr[0] == 0xFF and hdr[1] & 0xE0 == 0xE0)):
+        problems.append("%s: not an MP3 file" % name)
+    # decode it all: catches truncated or silent files
+    dec = subprocess.run(["sox", "-V1", path, "-t", "s16", "-c", "1", "-r", "22050", "-"], capture_output=True, timeout=30)
+    if dec.returncode != 0 or len(dec.stdout) < 200:
+        problems.append("%s: does not decode" % name)
+        return
+    data = memoryview(dec.stdout).cast("h")
+    peak = max(max(data), -min(data))
+    if peak < 0.05 * 32767:
+        problems.append("%s: silent (peak %d)" % (name, peak))
+    if name == "Baby_care.mp3":
+        edge = max(abs(v) for v in list(data[:50]) + list(data[-50:]))
+        if edge > 0.05 * 32767:
+            problems.append("Baby_care.mp3: loop does not start and end near silence (edge %d)" % edge)
+
+
+def check_particle(path, name, present, problems):
+    try:
+        with open(path, "rb") as f:
+            head = f.read(200)
+            f.seek(0)
+            d = plistlib.load(f)
+    except Exception as e:
+        problems.append("%s: not a property list (%s)" % (name, e))
+        return
+    if not head.startswith(b"<?xml") or b"<!DOCTYPE plist" not in head:
+        problems.append("%s: not an XML property list" % name)
+    if not isinstance(d, dict):
+        problems.append("%s: top level is not a dict" % name)
+        return
+    for k in sorted(set(d) - set(PARTICLE_KEYS) - set(PARTICLE_OPTIONAL)):
+        problems.append("%s: unknown key %r" % (name, k))
+    for k, kind in list(PARTICLE_KEYS.items()) + list(PARTICLE_OPTIONAL.items()):
+        if k not in d:
+            if k in PARTICLE_KEYS:
+                problems.append("%s: missing key %r" % (name, k))
+            continue
+        v = d[k]
+        ok = {"str": lambda: isinstance(v, str),
+              "int": lambda: isinstance(v, int) and not isinstance(v, bool),
+              "real": lambda: is_real(v)}.get(kind, lambda: isinstance(v, list) and len(v) == kind and all(map(is_real, v)))()
+        if not ok:
+            problems.append("%s: %r has the wrong type or length (%r)" % (name, k, v))
+    if any(p.startswith(name + ":") for p in problems):
+        return
+    if d["format"] != "trelvask-particles-1":
+        problems.append("%s: format is %r" % (name, d["format"]))
+    if d["blend"] not in ("additive", "normal"):
+        problems.append("%s: blend is %r" % (name, d["blend"]))
+    if d["texture"] not in present or not d["texture"].endswith(".png"):
+        problems.append("%s: texture %r is not a picture of the pack" % (name, d["texture"]))
+    for k in ("startColor", "startColorVariance", "endColor", "endColorVariance"):
+        if not all(0.0 <= c <= 1.0 for c in d[k]):
+            problems.append("%s: %s outside 0..1" % (name, k))
+    for k in ("rate", "life", "lifeVariance", "speedVariance", "angleVariance", "startSize", "startSizeVariance",
+              "endSize", "endSizeVariance"):
+        if d[k] < 0:
+            problems.append("%s: %s is negative" % (name, k))
+    if not 10 <= d["count"] <= 300:
+        problems.append("%s: count %d is not modest" % (name, d["count"]))
+    if d["life"] <= 0 or d["rate"] <= 0:
+        problems.append("%s: emits nothing" % name)
+    span = d["duration"] + d["life"] + d["lifeVariance"]
+    if name in SHORT_EFFECTS and not (d["duration"] > 0 and span < 2.0):
+        problems.append("%s: lasts %.2f s, must end within 2 s" % (name, span))
+    if name in WIDE_EFFECTS and not (d["duration"] > 0 and 2.0 <= span <= 10.0 and min(d["spread"]) >= 200):
+        problems.append("%s: should cover the room for a few seconds" % name)
+
+
+def check(root):
+    problems = []
+    man_path = os.path.join(root, "MANIFEST.txt")
+    if not os.path.isfile(man_path):
+        return ["MANIFEST.txt missing in %s" % root]
+    names = [n for n in open(man_path, encoding="utf-8").read().split("\n") if n]
+    if names != sorted(names) or len(set(names)) != len(names):
+        problems.append("MANIFEST.txt: not sorted or has duplicates")
+    present = set(os.listdir(root)) - {"MANIFEST.txt"}
+    for n in sorted(present - set(names)):
+        problems.append("%s: in assets/ but not in MANIFEST.txt" % n)
+    pics, pic_bytes, snd_bytes = {}, 0, 0
+    for n in names:
+        p = os.path.join(root, n)
+        if n not in present or not os.path.isfile(p):
+            problems.append("%s: missing" % n)
+            continue
+        if n.endswith(".png"):
+            pic_bytes += os.path.getsize(p)
+            pics[n] = check_picture(p, n, problems)
+        elif n.endswith((".mp3", ".wav")):
+            snd_bytes += os.path.getsize(p)
+            check_sound(p, n, problems)
+        elif n.endswith(".plist"):
+            check_particle(p, n, present, problems)
+        else:
+            problems.append("%s: unexpected kind of file" % n)
+    check_variants(pics, problems)
+    if pic_bytes > PICTURE_BYTES_MAX:
+        problems.append("pictures total %.1f MB, limit 20 MB" % (pic_bytes / 2 ** 20))
+    if snd_bytes > SOUND_BYTES_MAX:
+        problems.append("sounds total %.1f MB, limit 5 MB" % (snd_bytes / 2 ** 20))
+    return problems
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "assets")
+    problems = check(root)
+    for p in problems:
+        print("FAIL " + p)
+    if problems:
+        print("%d problem(s) in %s" % (len(problems), root))
+        return 1
+    print("asset pack OK: %s" % root)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
