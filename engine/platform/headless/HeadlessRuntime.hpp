@@ -1,0 +1,99 @@
+// The headless backend and the test harness: runs frames, feeds input, inspects the scene.
+#pragma once
+
+#include "core/Trace.hpp"
+#include "events/Event.hpp"
+#include "scene/Director.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Application;
+class Node;
+
+/// Every input call queues its event and runs one frame, so consecutive calls land on
+/// consecutive frames (the event is delivered at the start of that frame). While the
+/// director's animation is stopped frames do not run and input is dropped.
+///
+///     HeadlessRuntime rt({1280, 720});
+///     MyApp app;
+///     rt.launch(app);
+///     rt.runSeconds(1.0);
+///     rt.tap({512, 384});
+class HeadlessRuntime {
+public:
+    /// Resets the director and fixes the frame size GLView::create reports. Attaches its
+    /// own trace (see trace()).
+    explicit HeadlessRuntime(Size framePixels = {1024, 768});
+    /// Director reset, textures cleared, pool drained: nothing is left behind.
+    ~HeadlessRuntime();
+    HeadlessRuntime(const HeadlessRuntime&) = delete;
+    HeadlessRuntime& operator=(const HeadlessRuntime&) = delete;
+
+    /// app.initGLContextAttrs(), then app.applicationDidFinishLaunching().
+    bool launch(Application& app);
+    void runFrames(int n);
+    /// round(seconds * 60) frames.
+    void runSeconds(double seconds);
+
+    // Touches in world coordinates (design units, origin bottom-left).
+    void touchDown(Vec2 world, int id = 0);
+    void touchMove(Vec2 world, int id = 0);
+    void touchUp(Vec2 world, int id = 0);
+    void touchCancel(Vec2 world, int id = 0);
+    /// Down, one frame, up, one frame.
+    void tap(Vec2 world, int id = 0);
+    /// Down (one frame), `steps` moves one per frame, up (one frame).
+    void drag(Vec2 from, Vec2 to, int steps, int id = 0);
+    // The same in frame pixels (origin top-left, y down).
+    void touchDownPixels(Vec2 pixel, int id = 0);
+    void touchMovePixels(Vec2 pixel, int id = 0);
+    void touchUpPixels(Vec2 pixel, int id = 0);
+    void tapPixels(Vec2 pixel, int id = 0);
+    void dragPixels(Vec2 from, Vec2 to, int steps, int id = 0);
+    /// Pressed and released, delivered in one frame.
+    void key(KeyCode code);
+    void keyDown(KeyCode code);
+    void keyUp(KeyCode code);
+
+    /// The application's callbacks (they stop / start the director's animation).
+    void enterBackground();
+    void enterForeground();
+
+    [[nodiscard]] Director& director() { return Director::instance(); }
+    [[nodiscard]] Application* application() const { return m_app; }
+    [[nodiscard]] Trace& trace() { return m_trace; }
+    [[nodiscard]] Vec2 worldToPixels(Vec2 world) const;
+    [[nodiscard]] Vec2 pixelsToWorld(Vec2 pixel) const;
+
+    /// Nodes of the running scene (a transition's incoming scene), parents first.
+    [[nodiscard]] std::vector<Node*> findAll(const std::function<bool(Node*)>& pred) const;
+    [[nodiscard]] Node* find(const std::function<bool(Node*)>& pred) const;
+    [[nodiscard]] Node* findByPicture(const std::string& file) const;
+    [[nodiscard]] Node* findByTag(int tag) const;
+    /// The first node whose className() is `name`.
+    [[nodiscard]] Node* findByClass(const std::string& name) const;
+    /// World bounding box of a node (what the tree dump calls "box").
+    [[nodiscard]] static Rect worldBox(const Node* n);
+    /// World point at the centre of a node's box.
+    [[nodiscard]] static Vec2 centreOf(const Node* n);
+
+    /// JSON array of every node of the running scene, parents first: "kind", "class" (the
+    /// game's own types only), "picture", "x", "y", "scale_x", "scale_y", "rotation",
+    /// "opacity", "visible", "z", "tag", "box" [x, y, w, h] in world coordinates.
+    [[nodiscard]] std::string dumpTree() const;
+    /// Emits dumpTree() as trace::tree.
+    void recordTree() const;
+
+private:
+    void queueTouchAndRun(TouchPhase phase, Vec2 pixel, int id);
+
+    Trace m_trace;
+    Trace* m_prevTrace = nullptr;
+    Application* m_app = nullptr;
+};
+
+} // namespace eng

@@ -1,0 +1,62 @@
+// Pictures in memory, and the cache that reads each picture file once per run.
+#pragma once
+
+#include "core/Math.hpp"
+#include "core/Ref.hpp"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+/// RGBA8 pixels with PREMULTIPLIED alpha, rows from the top of the picture down, kept in
+/// memory for the software renderer. One texture pixel is one design unit of content.
+class Texture : public Ref {
+public:
+    /// `pixels` holds width*height*4 bytes (premultiplied RGBA); null if the sizes disagree.
+    static Texture* create(int width, int height, std::vector<std::uint8_t> pixels, std::string name);
+    /// Reads a PNG file (full path); null if it is missing or not a readable picture.
+    static Texture* createFromFile(const std::string& path, std::string name);
+
+    [[nodiscard]] int width() const { return m_width; }
+    [[nodiscard]] int height() const { return m_height; }
+    [[nodiscard]] Size contentSize() const {
+        return {static_cast<float>(m_width), static_cast<float>(m_height)};
+    }
+    [[nodiscard]] const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
+    /// The asset name it was loaded under.
+    [[nodiscard]] const std::string& name() const { return m_name; }
+
+private:
+    Texture() = default;
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<std::uint8_t> m_pixels;
+    std::string m_name;
+};
+
+/// Names resolve with Assets::path(). A picture is read from disk at most once per run;
+/// a failure is remembered too (one log line "TextureCache: cannot load picture <file>",
+/// null on every later request without retrying).
+class TextureCache {
+public:
+    static TextureCache& instance();
+
+    [[nodiscard]] Texture* get(const std::string& file);
+    /// Puts a texture made in memory under `file` (tests, generated pictures).
+    void add(const std::string& file, Texture* tex);
+    /// Forgets every picture and every remembered failure.
+    void clear();
+    /// Files read from disk so far (successful or not) since the last clear.
+    [[nodiscard]] int diskReads() const { return m_diskReads; }
+    [[nodiscard]] std::size_t size() const { return m_entries.size(); }
+
+private:
+    TextureCache() = default;
+    std::unordered_map<std::string, RefPtr<Texture>> m_entries; // null: failed
+    int m_diskReads = 0;
+};
+
+} // namespace eng
