@@ -3,6 +3,7 @@
 
 #include "core/Ref.hpp"
 #include "particles/ParticleConfig.hpp"
+#include "scene/Director.hpp"
 #include "scene/Node.hpp"
 
 #include <cstddef>
@@ -84,6 +85,16 @@ private:
         Color4 colorDelta;
     };
 
+    /// The frame loop's handle on this effect.
+    class Stepper : public FrameUpdatable {
+    public:
+        explicit Stepper(ParticleSystem& owner) : m_owner(owner) {}
+        void frameUpdate(double dt) override { m_owner.update(static_cast<float>(dt)); }
+
+    private:
+        ParticleSystem& m_owner;
+    };
+
     /// Small xorshift generator of the effect's own, so the game's random source is left alone.
     [[nodiscard]] float randomMinus1To1();
     void emitOne();
@@ -91,6 +102,7 @@ private:
     void startUpdating();
     void stopUpdating();
 
+    Stepper m_stepper{*this};
     std::string m_file;
     ParticleConfig m_config;
     RefPtr<Texture> m_texture;
@@ -102,7 +114,6 @@ private:
     bool m_emitting = true;
     bool m_active = true;
     bool m_registered = false;
-    bool m_traced = false;
 };
 
 } // namespace eng
