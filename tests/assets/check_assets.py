@@ -73,8 +73,10 @@ def check_picture(path, name, problems):
             if f.read(8) != b"\x89PNG\r\n\x1a\n":
                 problems.append("%s: not a PNG file" % name)
                 return None
-        im = Image.open(path)
-        im.load()
+        with Image.open(path) as src:
+            src.load()
+            im = src.copy()
+            im.info = dict(src.info)
     except Exception as e:  # any decoder failure is a broken file
         problems.append("%s: does not decode (%s)" % (name, e))
         return None
@@ -134,7 +136,8 @@ def check_sound(path, name, problems):
     if not lo <= dur <= hi:
         problems.append("%s: lasts %.2f s, expected %.2f..%.2f s" % (name, dur, lo, hi))
     want = "WAVE" if name.endswith(".wav") else "MP3"
-    hdr = open(path, "rb").read(12)
+    with open(path, "rb") as f:
+        hdr = f.read(12)
     if want == "WAVE" and not (hdr[:4] == b"RIFF" and hdr[8:12] == b"WAVE"):
         problems.append("%s: not a WAV file" % name)
     if want == "MP3" and not (hdr[:3] == b"ID3" or (hdr[0] == 0xFF and hdr[1] & 0xE0 == 0xE0)):
@@ -212,7 +215,8 @@ def check(root):
     man_path = os.path.join(root, "MANIFEST.txt")
     if not os.path.isfile(man_path):
         return ["MANIFEST.txt missing in %s" % root]
-    names = [n for n in open(man_path, encoding="utf-8").read().split("\n") if n]
+    with open(man_path, encoding="utf-8") as f:
+        names = [n for n in f.read().split("\n") if n]
     if names != sorted(names) or len(set(names)) != len(names):
         problems.append("MANIFEST.txt: not sorted or has duplicates")
     present = set(os.listdir(root)) - {"MANIFEST.txt"}

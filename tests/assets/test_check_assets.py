@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""The asset check must notice each kind of broken pack: every case damages a
+fresh copy of assets/ in one way and expects a matching complaint."""
+import os
+import plistlib
+import shutil
+import sys
+import tempfile
+import unittest
+
+try:
+    from PIL import Image
+except ImportError:
+    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    raise
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ASSETS = os.path.join(HERE, "..", "..", "assets")
+sys.path.insert(0, HERE)
+import check_assets  # noqa: E402
+
+
+def rm(name):
+    return lambda d: os.remove(os.path.join(d, name))
+
+
+def write(name, data):
+    def f(d):
+        with open(os.path.join(d, name), "wb") as fh:
+            fh.write(data)
+    return f
+
+
+def picture(name, fn):
+    def f(d):
+        p = os.path.join(d, name)
+        fn(Image.open(p)).save(p)
+    return f
+
+
+def plist(name, fn):
+    def f(d):
+        p = os.path.join(d, name)
+        with open(p, "rb") as fh:
+            v = plistlib.load(fh)
+        fn(v)
+        with open(p, "wb") as fh:
+            plistlib.dump(v, fh)
+    return f
+
+
+def copy(src, dst):
+    return lambda d: shutil.copy(os.path.join(d, src), os.path.join(d, dst))
+
+
+CASES = [  # (what is broken, damage, words expected in a complaint)
+    ("file gone", rm("Cleaning_view_Trash 3.png"), "Cleaning_view_Trash 3.png: missing"),
+    ("file not listed", write("extra.png", b"x"), "extra.png: in assets/ but not in MANIFEST"),
+    ("no alpha", picture("Bird-3.png", lambda im: im.convert("RGB")), "Bird-3.png: no alpha"),
+    ("not a PNG", write("Level_lock.png", b"GIF89a...."), "Level_lock.png: not a PNG"),
+    ("button too wide", picture("Setting_Share.png", lambda im: im.resize((120, 86))), "Setting_Share.png: 120x86"),
+    ("category button too tall", picture("BathRoom_towel_btn.png", lambda im: im.resize((86, 130))), "BathRoom_towel_btn.png: 86x130"),
+    ("background not window-sized", picture("RoomCleaning_BG.png", lambda im: im.resize((800, 600))), "must be 1024x768"),
+    ("thumbnail too big", picture("LevelScreen_Level_2.png", lambda im: im.resize((400, 260))), "LevelScreen_Level_2.png: 400x260"),
+    ("variants alike", copy("RoomDecoration_bed_2.png", "RoomDecoration_bed_3.png"), "look the same"),
+    ("variant of another size", picture("BathRoom_tub_2.png", lambda im: im.resize((300, 200))), "BathRoom_tub: variants differ in size"),
+    ("sound garbage", write("good.mp3", b"\0" * 100), "good.mp3"),
+    ("praise too long", copy("Baby_care.mp3", "nice.mp3"), "nice.mp3: lasts"),
+    ("key missing", plist("dress.plist", lambda v: v.pop("lifeVariance")), "dress.plist: missing key 'lifeVariance'"),
+    ("count not an integer", plist("yanhua.plist", lambda v: v.update(count=40.0)), "'count' has the wrong type"),
+    ("colour array short", plist("ExplodingRing.plist", lambda v: v.update(endColor=[1.0, 1.0, 1.0])), "'endColor' has the wrong type or length"),
+    ("texture absent", plist("Tool_Completion.plist", lambda v: v.update(texture="nope.png")), "texture 'nope.png'"),
+    ("burst too long", plist("Tool_Completion.plist", lambda v: v.update(duration=3.0)), "must end within 2 s"),
+    ("wrong format tag", plist("Orlix_bg.plist", lambda v: v.update(format="other")), "format is 'other'"),
+    ("unknown key", plist("dress.plist", lambda v: v.update(emitterMode=0)), "unknown key 'emitterMode'"),
+]
+
+
+class CheckAssetsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp)
+
+    def test_pack_in_repo_passes(self):
+        self.assertEqual(check_assets.check(ASSETS), [])
+
+    def test_each_fault_is_reported(self):
+        for what, damage, expect in CASES:
+            with self.subTest(what):
+                d = os.path.join(self.tmp, "pack")
+                shutil.rmtree(d, ignore_errors=True)
+                shutil.copytree(ASSETS, d)
+                damage(d)
+                problems = check_assets.check(d)
+                self.assertTrue(any(expect in p for p in problems), "%s: got %s" % (what, problems))
+
+
+if __name__ == "__main__":
+    unittest.main()
