@@ -1,0 +1,402 @@
+// The settings store: round trips, lazy loading, damaged files, atomic flush and where the file lives.
+#include "storage/SettingsStore.hpp"
+
+#include "core/Log.hpp"
+#include "core/Trace.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeText(const fs::path& p, std::string_view text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+/// A body with a correct end line, so only the body's own fault is tested.
+std::string seal(const std::string& body, std::size_t count) {
+    char end[48];
+    std::snprintf(end, sizeof end, "end %zu %08x\n", count, eng::SettingsStore::crc32(body));
+    return body + end;
+}
+
+/// A temp folder that is the data folder while the test runs.
+class StoreFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/trelvask-store-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        eng::SettingsStore::setDataDir(m_dir.string());
+    }
+    void TearDown() override {
+        eng::SettingsStore::setDataDir("");
+        ::chmod(m_dir.c_str(), 0700);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    [[nodiscard]] fs::path file() const { return m_dir / "settings.txt"; }
+
+    fs::path m_dir;
+    eng::SettingsStore store;
+};
+
+// --- round trips -----------------------------------------------------------------------------------
+
+struct KeyCase {
+    const char* label;
+    std::string key;
+    int value;
+};
+
+class StoreRoundTrip : public StoreFixture, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(StoreRoundTrip, KeyAndValueSurviveFlushAndReloadExactly) {
+    const KeyCase& c = GetParam();
+    store.setInteger(c.key, c.value);
+    store.setInteger("neighbour", 7);
+    ASSERT_TRUE(store.flush());
+
+    eng::SettingsStore fresh;
+    EXPECT_EQ(fresh.size(), 2u);
+    EXPECT_TRUE(fresh.hasKey(c.key));
+    EXPECT_EQ(fresh.getInteger(c.key, 12345), c.value);
+    EXPECT_EQ(fresh.getInteger("neighbour"), 7);
+
+    // One line per key whatever its bytes: header, two keys, end line.
+    const std::string text = readText(file());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OddKeys, StoreRoundTrip,
+    ::testing::Values(KeyCase{"plain", "temp", 1}, KeyCase{"space_inside", "two words", -5},
+                      KeyCase{"leading_space", " lead", 3}, KeyCase{"trailing_space", "trail ", 4},
+                      KeyCase{"only_spaces", "   ", 5}, KeyCase{"equals", "a=b", 6},
+                      KeyCase{"only_equals", "=", 8}, KeyCase{"newline", "line\nbreak", 9},
+                      KeyCase{"carriage_return", "cr\r", 10}, KeyCase{"nul", std::string("nul\0mid", 7), 11},
+                      KeyCase{"percent", "100%", 12}, KeyCase{"percent_escape_lookalike", "%41", 13},
+                      KeyCase{"unicode", "\xC3\xBC\xC3\xB1\xC3\xAF \xD0\xBA\xD0\xBB\xE6\x97\xA5", 14},
+                      KeyCase{"empty", "", 15}, KeyCase{"controls", "\t\x01\x7f", 16},
+                      KeyCase{"looks_like_end_line", "end 1 00000000", 17},
+                      KeyCase{"looks_like_header", "trelvask-settings 1", 18},
+                      KeyCase{"int_min", "lo", INT_MIN}, KeyCase{"int_max", "hi", INT_MAX},
+                      KeyCase{"zero", "z", 0}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.label); });
+
+TEST_F(StoreFixture, FileIsSortedReadableTextWithHeaderAndSealedEnd) {
+    store.setInteger("level_open", 1);
+    store.setInteger("chack_lock_level", 2);
+    store.setInteger("a=b", -3);
+    ASSERT_TRUE(store.flush());
+    const std::string body = "trelvask-settings 1\na%3Db=-3\nchack_lock_level=2\nlevel_open=1\n";
+    EXPECT_EQ(readText(file()), seal(body, 3));
+}
+
+TEST(StoreFormat, Crc32IsTheStandardOne) {
+    EXPECT_EQ(eng::SettingsStore::crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(eng::SettingsStore::crc32(""), 0u);
+}
+
+// --- memory ----------------------------------------------------------------------------------------
+
+TEST_F(StoreFixture, AbsentKeysReadTheDefault) {
+    EXPECT_EQ(store.getInteger("temp"), 0);
+    EXPECT_EQ(store.getInteger("temp", 42), 42);
+    store.setInteger("temp", 0);
+    EXPECT_EQ(store.getInteger("temp", 42), 0) << "a stored 0 is not absent";
+}
+
+TEST_F(StoreFixture, ReadsAreServedFromMemoryAfterTheFileIsGone) {
+    store.setInteger("chack_lock_level", 2);
+    ASSERT_TRUE(store.flush());
+    store.reload();
+    fs::remove(file());
+    eng::log::Capture cap;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(store.getInteger("chack_lock_level"), 2);
+    }
+    EXPECT_TRUE(cap.lines().empty()) << "no file access, so nothing to report";
+    EXPECT_FALSE(fs::exists(file())) << "reads never write";
+}
+
+TEST_F(StoreFixture, FirstWriteKeepsKeysAlreadyOnDisk) {
+    writeText(file(), seal("trelvask-settings 1\ntemp=1\n", 1));
+    store.setInteger("set_language", 3); // first access: the file is read before the write
+    ASSERT_TRUE(store.flush());
+    eng::SettingsStore fresh;
+    EXPECT_EQ(fresh.getInteger("temp"), 1);
+    EXPECT_EQ(fresh.getInteger("set_language"), 3);
+}
+
+TEST_F(StoreFixture, ReloadDropsUnflushedValuesAndResetTouchesNoFile) {
+    store.setInteger("temp", 1);
+    ASSERT_TRUE(store.flush());
+    store.setInteger("temp", 5);
+    store.reload();
+    EXPECT_EQ(store.getInteger("temp"), 1);
+
+    store.setInteger("temp", 9);
+    fs::remove(file());
+    eng::log::Capture cap;
+    store.reset();
+    EXPECT_TRUE(cap.lines().empty());
+    EXPECT_EQ(store.getInteger("temp"), 0) << "after reset the next access reads the (now missing) file";
+    EXPECT_EQ(cap.lines().size(), 1u);
+}
+
+TEST_F(StoreFixture, MissingFileReadsEmptyWithOneLogLineAndIsNotCreated) {
+    eng::log::Capture cap;
+    EXPECT_EQ(store.size(), 0u);
+    EXPECT_EQ(store.getInteger("temp"), 0);
+    EXPECT_EQ(cap.lines().size(), 1u);
+    EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(StoreFixture, SetAndFlushAreTracedButReadsAreNot) {
+    eng::Trace t;
+    eng::Trace::attach(&t);
+    store.setInteger("temp", 1);
+    (void)store.getInteger("temp");
+    store.flush();
+    eng::Trace::attach(nullptr);
+    const auto recs = t.ofKind(eng::TraceKind::Store);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].op, "set");
+    EXPECT_EQ(recs[0].name, "temp");
+    EXPECT_EQ(recs[0].value, 1.0);
+    EXPECT_EQ(recs[1].op, "flush");
+}
+
+TEST(StoreInstance, IsOneSharedObject) {
+    EXPECT_EQ(&eng::SettingsStore::instance(), &eng::SettingsStore::instance());
+}
+
+// --- damaged files ---------------------------------------------------------------------------------
+
+TEST_F(StoreFixture, FileCutShortAtAnyByteReadsEmptyWithExactlyOneLogLine) {
+    store.setInteger("temp", 1);
+    store.setInteger("level_open", INT_MIN);
+    store.setInteger("odd = key\n", 123456);
+    ASSERT_TRUE(store.flush());
+    const std::string full = readText(file());
+    ASSERT_GT(full.size(), 40u);
+
+    for (std::size_t n = 0; n < full.size(); ++n) {
+        writeText(file(), std::string_view(full).substr(0, n));
+        eng::log::Capture cap;
+        store.reload();
+        EXPECT_EQ(store.size(), 0u) << "cut at " << n;
+        EXPECT_EQ(cap.lines().size(), 1u) << "cut at " << n;
+    }
+    writeText(file(), full);
+    store.reload();
+    EXPECT_EQ(store.size(), 3u);
+}
+
+struct BadFile {
+    const char* label;
+    std::string text;
+};
+
+class StoreBadFile : public StoreFixture, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(StoreBadFile, ReadsEmptyWithOneLogLineAndNextFlushReplacesIt) {
+    writeText(file(), GetParam().text);
+    {
+        eng::log::Capture cap;
+        EXPECT_EQ(store.size(), 0u);
+        EXPECT_EQ(cap.lines().size(), 1u);
+        EXPECT_EQ(cap.countContaining("settings:"), 1);
+    }
+    store.setInteger("temp", 1);
+    ASSERT_TRUE(store.flush());
+    eng::SettingsStore fresh;
+    EXPECT_EQ(fresh.size(), 1u);
+    EXPECT_EQ(fresh.getInteger("temp"), 1);
+}
+
+const std::string kHead = "trelvask-settings 1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, StoreBadFile,
+    ::testing::Values(BadFile{"empty", ""}, BadFile{"garbage", "\x89PNG\r\n\x1a\n\0\0\0garbage"},
+                      BadFile{"other_program", "[settings]\ntemp=1\n"},
+                      BadFile{"bad_header", seal("trelvask-settings 2\ntemp=1\n", 1)},
+                      BadFile{"no_header", seal("temp=1\n", 1)}, BadFile{"header_only_no_end", kHead},
+                      BadFile{"duplicate_key", seal(kHead + "temp=1\ntemp=2\n", 2)},
+                      BadFile{"duplicate_after_unescape", seal(kHead + "a%3Db=1\na=b=2\n", 2)},
+                      BadFile{"value_above_int", seal(kHead + "temp=2147483648\n", 1)},
+                      BadFile{"value_below_int", seal(kHead + "temp=-2147483649\n", 1)},
+                      BadFile{"value_not_number", seal(kHead + "temp=12a\n", 1)},
+                      BadFile{"value_empty", seal(kHead + "temp=\n", 1)},
+                      BadFile{"value_plus", seal(kHead + "temp=+1\n", 1)},
+                      BadFile{"line_without_equals", seal(kHead + "temp\n", 1)},
+                      BadFile{"blank_line", seal(kHead + "\ntemp=1\n", 1)},
+                      BadFile{"bad_escape", seal(kHead + "te%4=1\n", 1)},
+                      BadFile{"bad_escape_hex", seal(kHead + "t%GG=1\n", 1)},
+                      BadFile{"raw_control_in_key", seal(kHead + "t\tx=1\n", 1)},
+                      BadFile{"wrong_count", seal(kHead + "temp=1\n", 2)},
+                      BadFile{"checksum_mismatch", kHead + "temp=1\nend 1 00000000\n"},
+                      BadFile{"flipped_byte",
+                              [] {
+                                  std::string s = seal(kHead + "temp=1\n", 1);
+                                  s[kHead.size() + 5] = '7';
+                                  return s;
+                              }()},
+                      BadFile{"crlf",
+                              [] {
+                                  std::string s = seal(kHead + "temp=1\n", 1);
+                                  s.insert(s.size() - 1, "\r");
+                                  return s;
+                              }()},
+                      BadFile{"data_after_end", seal(kHead + "temp=1\n", 1) + "x=1\n"},
+                      BadFile{"end_line_twice", seal(kHead + "temp=1\n", 1) + seal(kHead + "temp=1\n", 1)}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.label); });
+
+TEST_F(StoreFixture, ADirectoryInPlaceOfTheFileReadsEmptyWithOneLogLine) {
+    fs::create_directory(file());
+    eng::log::Capture cap;
+    EXPECT_EQ(store.size(), 0u);
+    EXPECT_EQ(cap.lines().size(), 1u);
+}
+
+// --- flush -----------------------------------------------------------------------------------------
+
+TEST_F(StoreFixture, FlushLeavesNoTempFileAndReplacesAStaleOne) {
+    writeText(fs::path(file().string() + ".tmp"), "half-written by a crash");
+    writeText(file(), seal(kHead + "temp=1\n", 1));
+    EXPECT_EQ(store.getInteger("temp"), 1) << "a leftover temp file is never read";
+    store.setInteger("level_open", 1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_FALSE(fs::exists(file().string() + ".tmp"));
+    EXPECT_EQ(readText(file()), seal(kHead + "level_open=1\ntemp=1\n", 2));
+}
+
+TEST_F(StoreFixture, FlushIntoMissingFoldersCreatesThem) {
+    const fs::path deep = m_dir / "a" / "b" / "c";
+    eng::SettingsStore::setDataDir(deep.string());
+    store.setInteger("temp", 1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_TRUE(fs::is_regular_file(deep / "settings.txt"));
+    EXPECT_EQ(store.filePath(), (deep / "settings.txt").string());
+}
+
+TEST_F(StoreFixture, FlushFailsWithOneLogLineWhenTheFolderCannotExistAndKeepsMemory) {
+    writeText(m_dir / "plainfile", "x");
+    eng::SettingsStore::setDataDir((m_dir / "plainfile" / "sub").string());
+    store.setInteger("temp", 1);
+    eng::log::Capture cap;
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(cap.lines().size(), 1u);
+    EXPECT_EQ(store.getInteger("temp"), 1) << "the game goes on with what it has";
+
+    eng::SettingsStore::setDataDir(m_dir.string());
+    EXPECT_TRUE(store.flush()) << "a later flush to a good folder works";
+    EXPECT_EQ(eng::SettingsStore().getInteger("temp"), 1);
+}
+
+TEST_F(StoreFixture, FlushThatCannotWriteItsTempFileLeavesTheOldFileIntact) {
+    store.setInteger("temp", 1);
+    ASSERT_TRUE(store.flush());
+    const std::string before = readText(file());
+    fs::create_directory(file().string() + ".tmp"); // blocks the temp file, even for root
+
+    store.setInteger("temp", 2);
+    eng::log::Capture cap;
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(cap.lines().size(), 1u);
+    EXPECT_EQ(readText(file()), before);
+}
+
+TEST_F(StoreFixture, FlushIntoReadOnlyFolderFailsAndLeavesOldFileAndNoTemp) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root ignores folder permissions";
+    }
+    store.setInteger("temp", 1);
+    ASSERT_TRUE(store.flush());
+    const std::string before = readText(file());
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0555), 0);
+    store.setInteger("temp", 2);
+    eng::log::Capture cap;
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(cap.lines().size(), 1u);
+    ::chmod(m_dir.c_str(), 0700);
+    EXPECT_EQ(readText(file()), before);
+    EXPECT_FALSE(fs::exists(file().string() + ".tmp"));
+}
+
+// --- where the file lives --------------------------------------------------------------------------
+
+struct DirCase {
+    const char* label;
+    const char* override; // setDataDir
+    const char* trelvask; // TRELVASK_DATA_DIR
+    const char* xdg;      // XDG_DATA_HOME
+    const char* home;     // HOME
+    const char* expected;
+};
+
+class StoreDataDir : public ::testing::TestWithParam<DirCase> {
+protected:
+    void SetUp() override {
+        for (const char* n : kVars) {
+            const char* v = std::getenv(n);
+            m_saved.emplace_back(v ? std::optional<std::string>(v) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        for (std::size_t i = 0; i < std::size(kVars); ++i) {
+            set(kVars[i], m_saved[i] ? m_saved[i]->c_str() : nullptr);
+        }
+        eng::SettingsStore::setDataDir("");
+    }
+    static void set(const char* name, const char* value) {
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    static constexpr const char* kVars[] = {"TRELVASK_DATA_DIR", "XDG_DATA_HOME", "HOME"};
+    std::vector<std::optional<std::string>> m_saved;
+};
+
+TEST_P(StoreDataDir, FollowsFlagThenEnvironmentThenXdgThenHome) {
+    const DirCase& c = GetParam();
+    set("TRELVASK_DATA_DIR", c.trelvask);
+    set("XDG_DATA_HOME", c.xdg);
+    set("HOME", c.home);
+    eng::SettingsStore::setDataDir(c.override ? c.override : "");
+    EXPECT_EQ(eng::SettingsStore::dataDir(), c.expected);
+    EXPECT_EQ(eng::SettingsStore().filePath(), std::string(c.expected) + "/settings.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, StoreDataDir,
+    ::testing::Values(DirCase{"home", nullptr, nullptr, nullptr, "/h", "/h/.local/share/trelvask"},
+                      DirCase{"empty_xdg_is_unset", nullptr, nullptr, "", "/h", "/h/.local/share/trelvask"},
+                      DirCase{"xdg_beats_home", nullptr, nullptr, "/x", "/h", "/x/trelvask"},
+                      DirCase{"env_beats_xdg", nullptr, "/t", "/x", "/h", "/t"},
+                      DirCase{"flag_beats_env", "/f", "/t", "/x", "/h", "/f"},
+                      DirCase{"nothing_set", nullptr, nullptr, nullptr, nullptr, ".trelvask"}),
+    [](const ::testing::TestParamInfo<DirCase>& info) { return std::string(info.param.label); });
+
+} // namespace
