@@ -1,0 +1,97 @@
+// The application delegate: launch sequence and the background / foreground callbacks.
+#include "AppDelegate.h"
+
+#include "Globals.h"
+#include "Loading_Screen.h"
+
+#include "audio/AudioEngine.hpp"
+#include "core/Log.hpp"
+#include "scene/Director.hpp"
+#include "scene/GLView.hpp"
+#include "storage/SettingsStore.hpp"
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::initGLContextAttrs() {
+    eng::GLContextAttrs attrs;
+    attrs.red = 8;
+    attrs.green = 8;
+    attrs.blue = 8;
+    attrs.alpha = 8;
+    attrs.depth = 24;
+    attrs.stencil = 8;
+    eng::GLView::setGLContextAttrs(attrs);
+}
+
+namespace {
+
+// The frame classification compares exact float pairs, in this order.
+bool is_frame(eng::Size s, float w, float h) {
+    return s.width == w && s.height == h;
+}
+
+void set_design_resolution(eng::GLView& view, eng::Size frame) {
+    if (isiphone5) {
+        view.setDesignResolutionSize(568, 320, eng::ResolutionPolicy::ShowAll);
+    } else if (is_frame(frame, 480, 320) || is_frame(frame, 960, 640)) {
+        view.setDesignResolutionSize(480, 320, eng::ResolutionPolicy::ShowAll);
+    } else {
+        view.setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::ExactFit);
+        eng::log::write("dovrin and");
+    }
+}
+
+// A store that lost its contents reads "temp" as 0 and is seeded again; later progress survives.
+void seed_first_run() {
+    eng::SettingsStore& store = eng::SettingsStore::instance();
+    if (store.getInteger("temp") != 1) {
+        store.setInteger("temp", 1);
+        store.flush();
+        store.setInteger("level_open", 1);
+        store.flush();
+    }
+}
+
+} // namespace
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    eng::Director& director = eng::Director::instance();
+    if (director.openGLView() == nullptr) {
+        director.setOpenGLView(eng::GLView::create("Trelvask"));
+    }
+    const eng::Size frame = director.winSize(); // no design resolution yet: the frame in pixels
+    if (is_frame(frame, 568, 320) || is_frame(frame, 1136, 640)) {
+        isiphone5 = true;
+    }
+
+    director.setDisplayStats(false);
+    director.setAnimationInterval(1.0 / 60.0);
+    if (eng::GLView* view = director.openGLView()) {
+        set_design_resolution(*view, frame);
+    }
+
+    seed_first_run();
+
+    // Every launch starts with sound on, whatever an earlier run chose.
+    eng::AudioEngine& audio = eng::AudioEngine::instance();
+    audio.playBackgroundMusic("Baby_care.mp3", true);
+    audio.setBackgroundMusicVolume(0.3f);
+    audio.setEffectsVolume(1.0f);
+
+    director.runWithScene(Loading_Screen::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    eng::Director::instance().stopAnimation();
+    eng::AudioEngine::instance().pauseBackgroundMusic();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    eng::Director::instance().startAnimation();
+    if (is_music_on) {
+        eng::AudioEngine::instance().resumeBackgroundMusic();
+    }
+}
