@@ -37,14 +37,21 @@ const std::string& AudioEngine::resolve(const std::string& file) {
 
 void AudioEngine::setBackend(AudioBackend* backend) {
     m_backend = backend ? backend : &m_recording;
-    m_musicState = MusicState::Stopped;
     m_backend->setMusicVolume(m_musicVolume);
     m_backend->setEffectsVolume(m_effectsVolume);
+    // The music carries over, so the facade's state stays true for the new backend.
+    if (m_musicState != MusicState::Stopped) {
+        m_backend->playMusic(resolve(m_musicFile), m_musicLoop);
+        if (m_musicState == MusicState::Paused) {
+            m_backend->pauseMusic();
+        }
+    }
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     trace::musicPlay(file, loop);
     m_musicFile = file;
+    m_musicLoop = loop;
     m_musicState = MusicState::Playing;
     m_backend->playMusic(resolve(file), loop);
 }
@@ -103,6 +110,7 @@ void AudioEngine::reset() {
     m_backend = &m_recording;
     m_musicState = MusicState::Stopped;
     m_musicFile.clear();
+    m_musicLoop = false;
     m_musicVolume = 1.0f;
     m_effectsVolume = 1.0f;
 }

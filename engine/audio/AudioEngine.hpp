@@ -22,8 +22,8 @@ public:
 
     [[nodiscard]] static AudioEngine& instance();
 
-    /// Not owning; null goes back to the internal recording backend. The new backend is told
-    /// the current volumes; music that was playing is not carried over.
+    /// Not owning; null goes back to the internal recording backend. The new backend is told the
+    /// volumes and the current music (started, and paused if it was); the old one is not called.
     void setBackend(AudioBackend* backend);
     [[nodiscard]] AudioBackend& backend() const { return *m_backend; }
     /// The internal backend used while no other is set (tests and headless runs read it).
@@ -62,6 +62,7 @@ private:
     MusicState m_musicState = MusicState::Stopped;
     std::string m_musicFile;
     std::string m_path;
+    bool m_musicLoop = false;
     float m_musicVolume = 1.0f;
     float m_effectsVolume = 1.0f;
 };
