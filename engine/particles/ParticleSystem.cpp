@@ -65,8 +65,19 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
                    config->texture.c_str());
         return false;
     }
-    Texture* tex = TextureCache::instance().get(config->texture); // logs if unreadable
+    Texture* tex = nullptr;
+    bool cacheLogged = false;
+    {
+        // The cache logs an unreadable picture only the first time; every failed create logs once.
+        log::Capture heard;
+        tex = TextureCache::instance().get(config->texture);
+        cacheLogged = !heard.lines().empty();
+    }
     if (!tex) {
+        if (!cacheLogged) {
+            log::write("particles: cannot load \"%s\": texture \"%s\" is not a readable picture",
+                       plistFile.c_str(), config->texture.c_str());
+        }
         return false;
     }
     m_file = plistFile;
@@ -143,10 +154,11 @@ void ParticleSystem::emitOne() {
     ++m_emitted;
 }
 
-void ParticleSystem::update(float dt) {
+void ParticleSystem::update(double step) {
     if (!m_active) {
         return;
     }
+    const auto dt = static_cast<float>(step);
     // Age and move the live ones; the dead are replaced by the last (order does not matter).
     const Vec2 g = m_config.gravity;
     for (std::size_t i = 0; i < m_particles.size();) {
@@ -170,7 +182,7 @@ void ParticleSystem::update(float dt) {
 
     // Emit what the rate owes for the part of this step that lies within the duration.
     const double before = m_elapsed;
-    m_elapsed += dt;
+    m_elapsed += step;
     if (m_emitting) {
         double until = m_config.endless() ? m_elapsed : std::min(m_elapsed, double(m_config.duration));
         if (until > before) {

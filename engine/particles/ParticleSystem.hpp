@@ -55,7 +55,7 @@ public:
     void stopSystem();
 
     /// One simulation step of `dt` seconds (the frame loop calls it with 1/60).
-    void update(float dt);
+    void update(double dt);
 
     /// Effects being stepped by the frame loop, over all instances.
     [[nodiscard]] static std::size_t updatingCount();
@@ -89,7 +89,7 @@ private:
     class Stepper : public FrameUpdatable {
     public:
         explicit Stepper(ParticleSystem& owner) : m_owner(owner) {}
-        void frameUpdate(double dt) override { m_owner.update(static_cast<float>(dt)); }
+        void frameUpdate(double dt) override { m_owner.update(dt); }
 
     private:
         ParticleSystem& m_owner;
