@@ -201,11 +201,13 @@ def trash(kind):
             c.ellipse((26, 8, 70, 22), (200, 200, 210, 255), OL, 3)
             c.line([(40, 30), (54, 26)], WHITE, 4)
         elif kind == "banana":
-            c.poly([(48, 52), (14, 84), (26, 88), (48, 64)], (250, 215, 70, 255), OL, 3)
-            c.poly([(48, 52), (82, 82), (70, 88), (48, 64)], (240, 200, 60, 255), OL, 3)
-            c.poly([(48, 52), (40, 20), (50, 16), (56, 50)], (255, 225, 90, 255), OL, 3)
-            c.ellipse((36, 46, 60, 70), (250, 235, 160, 255), OL, 3)
-            c.rect((44, 10, 52, 20), BROWN, OL, 2)
+            # curved fruit, brown stalk on the right, dark tip on the left
+            outer = [(48 + 40 * math.cos(math.radians(a)), 16 + 58 * math.sin(math.radians(a))) for a in range(15, 166, 10)]
+            inner = [(48 + 30 * math.cos(math.radians(a)), 12 + 40 * math.sin(math.radians(a))) for a in range(165, 14, -10)]
+            c.poly(outer + inner, (250, 215, 70, 255), OL, 3)
+            c.line([(48 + 35 * math.cos(math.radians(a)), 14 + 49 * math.sin(math.radians(a))) for a in range(45, 136, 10)], (225, 180, 50, 255), 3, round_ends=False)
+            c.circle(outer[-1][0] + 3, outer[-1][1] - 2, 5, (90, 60, 30, 255))
+            c.poly([(outer[0][0], outer[0][1]), (outer[0][0] + 6, outer[0][1] - 16), (outer[0][0] - 2, outer[0][1] - 18), (inner[-1][0], inner[-1][1])], BROWN, OL, 2)
         elif kind == "bottle":
             c.rect((30, 36, 66, 90), (120, 210, 160, 200), OL, 3, r=10)
             c.rect((38, 14, 58, 40), (120, 210, 160, 200), OL, 3, r=4)
@@ -293,15 +295,19 @@ def broom():
 
 def mop():
     c = Canvas(170, 230)
-    c.line([(153, 23), (64, 160)], (150, 170, 190, 255), 11)
-    c.line([(153, 23), (64, 160)], (200, 215, 230, 255), 4)
-    c.circle(153, 23, 9, BLUE, OL, 3)
-    c.rect((40, 150, 90, 172), BLUE, OL, 3, r=6)
+    c.line([(153, 23), (66, 156)], OL, 14)
+    c.line([(153, 23), (66, 156)], (90, 150, 230, 255), 9)
+    c.circle(153, 23, 10, YELLOW, OL, 3)
     rnd = random.Random(3)
-    for i in range(9):
-        x = 40 + i * 6
-        c.line([(x, 170), (x - 18 + rnd.uniform(-6, 6), 222 + rnd.uniform(-6, 4))], (235, 235, 240, 255), 7)
-        c.line([(x, 170), (x - 18, 222)], (200, 205, 215, 255), 2)
+    strands = []
+    for i in range(10):
+        x = 34 + i * 7
+        strands.append(((x, 168), (x - 20 + rnd.uniform(-8, 8), 222 + rnd.uniform(-6, 4))))
+    for a, b in strands:
+        c.line([a, b], OL, 11)
+    for a, b in strands:
+        c.line([a, b], (245, 245, 250, 255), 7)
+    c.rect((30, 150, 104, 174), BLUE, OL, 3, r=8)
     return c.result()
 
 
@@ -321,7 +327,10 @@ def dustbin(part):
             c.rect((6, 26, 144, 40), lt(col, 0.2), OL, 4, r=7)
             # recycling mark
             c.circle(75, 92, 17, WHITE, OL, 2)
-            c.text((75, 92), "\u267b", 22, col)
+            for a in (90, 210, 330):  # three arrows chasing round: recycling
+                ca, sa = math.cos(math.radians(a)), math.sin(math.radians(a))
+                c.line([(75 + 10 * math.cos(math.radians(a - 50)), 92 + 10 * math.sin(math.radians(a - 50))), (75 + 10 * ca, 92 + 10 * sa)], col, 4)
+                c.circle(75 + 10 * ca, 92 + 10 * sa, 3.5, col)
         return c.result()
     return make
 
@@ -495,16 +504,14 @@ def kid(phase, girl, w=130, h=220, wave=False):
             c.rect((cx - 24 * s, 88 * s + bob, cx + 24 * s, 140 * s + bob), shirt, OL, 3, r=10 * s)
             c.rect((cx - 24 * s, 132 * s + bob, cx + 24 * s, 156 * s + bob), pants, OL, 3, r=6 * s)
             c.star(cx, 110 * s + bob, 10 * s, 4 * s, YELLOW)
-        # arms
+        # arms hang from the shoulders and swing out and in with the step
         for side, k in ((-1, -sw), (1, sw)):
             sx, sy = cx + side * 22 * s, 96 * s + bob
             if wave and side == 1:
-                ang = math.radians(-60 + 15 * math.sin(phase))
-            else:
-                ang = math.radians(90 + side * 12 + k * 28 * side)
-            ex, ey = sx + 44 * s * math.cos(ang) * (1 if side == 1 else -1) * (1 if not (wave and side == 1) else -1), sy + 44 * s * math.sin(ang)
-            if wave and side == 1:
                 ex, ey = sx + 30 * s, sy - 38 * s
+            else:
+                ang = math.radians(side * (14 + 16 * k))
+                ex, ey = sx + 42 * s * math.sin(ang), sy + 42 * s * math.cos(ang)
             c.line([(sx, sy), (ex, ey)], shirt, 12 * s)
             c.circle(ex, ey, 7 * s, SKIN, OL, 2)
         # head
@@ -635,9 +642,10 @@ def round_button(icon, col, size=86):
 
 def ic_gear(c, x, y, s):
     for a in range(0, 360, 45):
-        c.line([(x, y), (x + 28 * s * math.cos(math.radians(a)), y + 28 * s * math.sin(math.radians(a)))], WHITE, 12 * s)
-    c.circle(x, y, 22 * s, WHITE, OL, 2)
-    c.circle(x, y, 9 * s, (120, 120, 140, 255))
+        ca, sa = math.cos(math.radians(a)), math.sin(math.radians(a))
+        c.line([(x + 14 * s * ca, y + 14 * s * sa), (x + 30 * s * ca, y + 30 * s * sa)], WHITE, 11 * s, round_ends=False)
+    c.circle(x, y, 22 * s, WHITE)
+    c.circle(x, y, 9 * s, PURPLE)
 
 
 def ic_star(c, x, y, s):
