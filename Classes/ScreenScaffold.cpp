@@ -1,9 +1,11 @@
 // The shared screen mechanisms: view-scale protocol, keypad switch-on, input gates released on exit.
 #include "ScreenScaffold.h"
 
-#include "events/Touch.hpp"
+#include "events/Event.hpp"
 
-void ScreenLayer::delay_5_second(float) { schedule(&ScreenLayer::getscale_method, 0); }
+void ScreenLayer::delay_5_second(float) {
+    schedule(&ScreenLayer::getscale_method, 0);
+}
 
 void ScreenLayer::getscale_method(float) {
     if (scale_view == 1.0f) {
@@ -30,6 +32,25 @@ void ScreenLayer::set_keypad_enable(float) {
     setKeyboardEnabled(true);
 }
 
+void ScreenLayer::instant_view_scale() {
+    runAction(eng::ScaleTo::create(0.0f, scaffold::sx(), scaffold::sy() * scale_view));
+}
+
+void ScreenLayer::onTouchesMoved(eng::Touch*, eng::Event*) {}
+
+void ScreenLayer::onTouchesEnded(eng::Touch* touch, eng::Event*) {
+    const eng::Vec2 p = touch->location();
+    eng::log::write("x= %f  y = %f", p.x, p.y);
+}
+
+int ScreenLayer::pending_input_gates() const {
+    int n = 0;
+    for (const Gate& g : m_gates) {
+        n += isKeyScheduled(g.key) ? 1 : 0;
+    }
+    return n;
+}
+
 void ScreenLayer::remember_gate(eng::CallbackKey key, std::function<void()> run) {
     for (Gate& g : m_gates) {
         if (g.key == key) {
@@ -40,6 +61,7 @@ void ScreenLayer::remember_gate(eng::CallbackKey key, std::function<void()> run)
 }
 
 void ScreenLayer::onExit() {
+    // A helper that switches input on must not die with the screen, or the game freezes for good.
     for (Gate& g : m_gates) {
         if (isKeyScheduled(g.key)) {
             unscheduleKey(g.key);
@@ -49,4 +71,6 @@ void ScreenLayer::onExit() {
     eng::Layer::onExit();
 }
 
-eng::Vec2 ScreenLayer::touch_in_layer(eng::Touch* touch) const { return convertToNodeSpace(touch->location()); }
+eng::Vec2 ScreenLayer::touch_in_layer(eng::Touch* touch) const {
+    return convertToNodeSpace(touch->location());
+}

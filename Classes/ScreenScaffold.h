@@ -15,6 +15,7 @@
 #include "scene/Transition.hpp"
 
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -47,48 +48,78 @@ template <class C> eng::Scene* createScene() {
 }
 
 // --- the 1024 x 768 reference frame, read afresh at each use
-[[nodiscard]] inline eng::Size win_size() { return eng::Director::instance().winSize(); }
-[[nodiscard]] inline float sx() { return win_size().width / 1024.0f; }
-[[nodiscard]] inline float sy() { return win_size().height / 768.0f; }
+[[nodiscard]] inline eng::Size win_size() {
+    return eng::Director::instance().winSize();
+}
+[[nodiscard]] inline float sx() {
+    return win_size().width / 1024.0f;
+}
+[[nodiscard]] inline float sy() {
+    return win_size().height / 768.0f;
+}
 /// Uniform scale of buttons and pulses: (sx + sy) / 2.
-[[nodiscard]] inline float uniform() { return (sx() + sy()) / 2.0f; }
-[[nodiscard]] inline eng::Vec2 design_point(float x, float y) { return {sx() * x, sy() * y}; }
+[[nodiscard]] inline float uniform() {
+    return (sx() + sy()) / 2.0f;
+}
+[[nodiscard]] inline eng::Vec2 design_point(float x, float y) {
+    return {sx() * x, sy() * y};
+}
 
 // --- sound: every effect once, pitch 1.0, pan 0.0, gain 1.0
-inline void play_effect(const char* file) { eng::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
+inline void play_effect(const char* file) {
+    eng::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
 
 // --- the app-wide input switch
-inline void set_input(bool on) { eng::Director::instance().eventDispatcher().setEnabled(on); }
+inline void set_input(bool on) {
+    eng::Director::instance().eventDispatcher().setEnabled(on);
+}
 
 // --- scene changes: always a freshly created scene
-template <class C> void replace_now() { eng::Director::instance().replaceScene(C::createScene()); }
+template <class C> void replace_now() {
+    eng::Director::instance().replaceScene(C::createScene());
+}
 template <class C> void replace_fade(float seconds) {
     eng::Director::instance().replaceScene(eng::TransitionFade::create(seconds, C::createScene()));
 }
 template <class C> void replace_radial(float seconds) {
-    eng::Director::instance().replaceScene(eng::TransitionProgressRadialCW::create(seconds, C::createScene()));
+    eng::Director::instance().replaceScene(
+        eng::TransitionProgressRadialCW::create(seconds, C::createScene()));
 }
 
 /// The Back key is key code 6; the handlers ignore every other key.
-[[nodiscard]] inline bool is_back(eng::KeyCode key) { return key == eng::KeyCode::Back; }
+[[nodiscard]] inline bool is_back(eng::KeyCode key) {
+    return key == eng::KeyCode::Back;
+}
 
 } // namespace scaffold
 
+/// When a screen turns its keypad and keyboard handling on.
+enum class KeypadOn {
+    AtOnce,                       ///< in init
+    AfterOneSecond,               ///< through `set_keypad_enable` after 1 s (the main screen)
+    OffOnAgainThenAfterOneSecond, ///< off early in init, on later in init, and again after 1 s
+};
+
 /// How a screen differs in the scaffold: when the view-scale protocol starts, how long its scale
-/// animation runs, and the z-order of its settings panel (0: none).
+/// animation runs, the z-order of its settings panel (0: none), whether init scales the layer at
+/// once, when keys come on, and whether init switches the app-wide input on.
 struct ScreenRow {
     float delay_5_second_after;
     float view_scale_duration;
     int settings_panel_z;
+    bool instant_scale = false;
+    KeypadOn keypad = KeypadOn::AtOnce;
+    bool input_on_in_init = false;
 };
 
 /// The per-screen table.
 namespace screen_rows {
-inline constexpr ScreenRow loading{0.5f, 1.0f, 0};
-inline constexpr ScreenRow main_screen{0.0f, 0.0f, 100000};
-inline constexpr ScreenRow level{0.0f, 0.0f, 0};
-inline constexpr ScreenRow cleaning{0.0f, 0.0f, 9000};
-inline constexpr ScreenRow decoration{0.0f, 1.0f, 1000};
+inline constexpr ScreenRow loading{0.5f, 1.0f, 0, false, KeypadOn::AtOnce, true};
+inline constexpr ScreenRow main_screen{0.0f, 0.0f, 100000, false, KeypadOn::AfterOneSecond, false};
+inline constexpr ScreenRow level{0.0f, 0.0f, 0, false, KeypadOn::AtOnce, false};
+inline constexpr ScreenRow cleaning{0.0f, 0.0f, 9000, false, KeypadOn::AtOnce, false};
+inline constexpr ScreenRow decoration{0.0f, 1.0f, 1000, true, KeypadOn::OffOnAgainThenAfterOneSecond, true};
 } // namespace screen_rows
 
 /// Base of the seven screens and, for input gating, of nothing else: the popups and panels derive
@@ -104,12 +135,23 @@ public:
     /// Turns on keypad and then keyboard handling, so that `onKeyReleased` is called.
     void set_keypad_enable(float dt);
 
+    /// Runs the input helpers still waiting (see `input_off_for`), then leaves.
     void onExit() override;
+
+    /// Defaults for screens with nothing to do on a drag or a release: moved does nothing, ended
+    /// writes "x= %f  y = %f" with the touch location.
+    void onTouchesMoved(eng::Touch* touch, eng::Event* event);
+    void onTouchesEnded(eng::Touch* touch, eng::Event* event);
+
+    [[nodiscard]] const ScreenRow& row() const { return *m_row; }
+    /// Input helpers scheduled through `input_off_for` and not run yet.
+    [[nodiscard]] int pending_input_gates() const;
 
 protected:
     /// Step 8 of every screen's init: `delay_5_second` once after the row's delay.
     void start_view_scale() { scheduleOnce(&ScreenLayer::delay_5_second, m_row->delay_5_second_after); }
-    [[nodiscard]] const ScreenRow& row() const { return *m_row; }
+    /// Step 5 of the decoration play areas: an instant scale-to (W/1024, H/768 x `scale_view`).
+    void instant_view_scale();
 
     explicit ScreenLayer(const ScreenRow& row) : m_row(&row) {}
 
@@ -129,8 +171,14 @@ protected:
     /// the next screen would start with input off for good.
     template <class C> void input_off_for(float seconds, void (C::*helper)(float)) {
         scaffold::set_input(false);
+        gate_after(seconds, helper);
+    }
+    /// Schedules `helper` once after `seconds` as an input gate (released on exit like above),
+    /// for screens that switch input off themselves a little earlier.
+    template <class C> void gate_after(float seconds, void (C::*helper)(float)) {
         scheduleOnce(helper, seconds);
-        remember_gate(eng::CallbackKey::of(helper), [self = static_cast<C*>(this), helper] { (self->*helper)(0); });
+        remember_gate(eng::CallbackKey::of(helper),
+                      [self = static_cast<C*>(this), helper] { (self->*helper)(0); });
     }
 
     /// "You pressed back button", written by every Back handler before it acts.
