@@ -24,13 +24,13 @@ struct Bounce {
 
 /// What differs between the two strips.
 struct Table {
-    const char* tag2_picture;  // picture of the tag-2 button
-    int settings_menu_z;       // z-order of the settings button's menu
-    Bounce tag2_bounce;        // rate / home
-    Bounce sound_bounce;       // tag 3
-    Bounce more_bounce;        // tag 4
-    Bounce share_bounce;       // tag 5
-    int share_taps;            // how many times share plays the tap sound
+    const char* tag2_picture; // picture of the tag-2 button
+    int settings_menu_z;      // z-order of the settings button's menu
+    Bounce tag2_bounce;       // rate / home
+    Bounce sound_bounce;      // tag 3
+    Bounce more_bounce;       // tag 4
+    Bounce share_bounce;      // tag 5
+    int share_taps;           // how many times share plays the tap sound
 };
 
 inline constexpr int kSettings = 1;
@@ -72,6 +72,10 @@ void toggle_sound(const Fields& f);
 
 /// Picture of the sound button for the current switch.
 [[nodiscard]] const char* sound_picture();
+
+/// The shared part of a tap (after the caller's lock): the tap sound, then by tag: fold, the
+/// bounce of tag 2 (the caller adds its role), sound switch, more games, share. Returns `tag`.
+int press(const Fields& f, const Table& t, int tag, int direction);
 
 /// Tag of a sender (a node), -1 for anything else.
 [[nodiscard]] int tag_of(eng::Ref* sender);

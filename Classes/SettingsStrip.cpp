@@ -1,0 +1,174 @@
+// The settings strip mechanism shared by Baby_setting_panel and Setting_Playarea.
+#include "SettingsStrip.h"
+
+#include "AdmobHelper.h"
+#include "Globals.h"
+#include "ScreenScaffold.h"
+
+#include "actions/Actions.hpp"
+#include "audio/AudioEngine.hpp"
+#include "core/Log.hpp"
+
+namespace strip {
+
+namespace {
+
+constexpr const char* kTapSound = "Tap sound.mp3";
+constexpr const char* kSoundOn = "Setting_Sound-On.png";
+constexpr const char* kSoundOff = "Setting_Sound-Off.png";
+
+const char* picture_for(int tag, const Table& t) {
+    switch (tag) {
+    case kSettings:
+        return "Setting_Setting.png";
+    case kTag2:
+        return t.tag2_picture;
+    case kSound:
+        return sound_picture();
+    case kMore:
+        return "Setting_More.png";
+    default:
+        return "Setting_Share.png";
+    }
+}
+
+void set_volumes(bool on) {
+    auto& audio = eng::AudioEngine::instance();
+    if (on) {
+        audio.setEffectsVolume(1.0f);
+        audio.setBackgroundMusicVolume(0.3f);
+    } else {
+        audio.setEffectsVolume(0.0f);
+        audio.setBackgroundMusicVolume(0.0f);
+    }
+}
+
+} // namespace
+
+const char* sound_picture() {
+    return is_music_on ? kSoundOn : kSoundOff;
+}
+
+int tag_of(eng::Ref* sender) {
+    auto* node = dynamic_cast<eng::Node*>(sender);
+    return node ? node->tag() : -1;
+}
+
+void build(const Fields& f, const Table& t, const eng::MenuItem::Callback& cb) {
+    *f.button_count = kButtons;
+    const float b = scaffold::uniform();
+    // Settings button last, so that it lies on top of the stack.
+    for (int tag : {kTag2, kSound, kShare, kMore, kSettings}) {
+        const char* pic = picture_for(tag, t);
+        eng::MenuItemImage* item = eng::MenuItemImage::create(pic, pic, cb);
+        if (!item) {
+            continue; // a missing picture leaves the slot empty; the rest of the strip works
+        }
+        item->setScale(b);
+        item->setTag(tag);
+        eng::Menu* menu = eng::Menu::createWithItem(item);
+        if (!menu) {
+            continue;
+        }
+        f.panel_item[tag] = item;
+        f.panel_menu[tag] = menu;
+        menu->setPosition(scaffold::design_point(100.0f, 100.0f));
+        f.layer->addChild(menu, tag == kSettings ? t.settings_menu_z : 100);
+    }
+    // Only building a panel with sound on resumes paused music.
+    auto& audio = eng::AudioEngine::instance();
+    if (is_music_on) {
+        audio.setBackgroundMusicVolume(0.3f);
+        audio.setEffectsVolume(1.0f);
+        audio.resumeBackgroundMusic();
+    } else {
+        audio.setEffectsVolume(0.0f);
+        audio.setBackgroundMusicVolume(0.0f);
+    }
+}
+
+void set_enabled(const Fields& f, bool on) {
+    for (int k = 1; k <= *f.button_count && k < 100; ++k) {
+        if (f.panel_menu[k]) {
+            f.panel_menu[k]->setEnabled(on);
+        }
+    }
+}
+
+void fold(const Fields& f, int direction) {
+    // 3 (to the right) is the only direction the game uses.
+    (void)direction;
+    const bool opening = !*f.is_open;
+    *f.is_open = opening;
+    const float sign = opening ? 1.0f : -1.0f;
+    const float sx = scaffold::sx();
+    for (int k = 1; k <= *f.button_count && k < 100; ++k) {
+        if (!f.panel_menu[k]) {
+            continue;
+        }
+        const float distance = 100.0f * static_cast<float>(k - 1) * sx;
+        const float seconds = 0.5f + 0.2f * static_cast<float>(k - 1);
+        // Relative moves: a close during the opening still ends on the closed place.
+        f.panel_menu[k]->runAction(
+            eng::EaseBackOut::create(eng::MoveBy::create(seconds, {sign * distance, 0.0f})));
+    }
+}
+
+void bounce(const Fields& f, int tag, const Bounce& b) {
+    eng::MenuItemImage* item = f.panel_item[tag];
+    if (!item || b.count <= 0) {
+        return;
+    }
+    const float base = scaffold::uniform();
+    std::vector<eng::FiniteTimeAction*> steps;
+    for (int i = 0; i < b.count; ++i) {
+        steps.push_back(eng::ScaleTo::create(b.steps[i].seconds, b.steps[i].factor * base));
+    }
+    item->runAction(eng::Sequence::create(steps));
+}
+
+void toggle_sound(const Fields& f) {
+    is_music_on = !is_music_on;
+    if (eng::MenuItemImage* item = f.panel_item[kSound]) {
+        item->setNormalPicture(sound_picture());
+        item->setSelectedPicture(sound_picture());
+    }
+    // Volumes only: the music keeps running silently and paused music stays paused.
+    set_volumes(is_music_on);
+    if (is_music_on) {
+        scaffold::play_effect(kTapSound); // the first play of this tap was silent
+    }
+}
+
+int press(const Fields& f, const Table& t, int tag, int direction) {
+    scaffold::play_effect(kTapSound);
+    switch (tag) {
+    case kSettings:
+        fold(f, direction);
+        break;
+    case kTag2:
+        bounce(f, kTag2, t.tag2_bounce);
+        break;
+    case kSound:
+        bounce(f, kSound, t.sound_bounce);
+        toggle_sound(f);
+        break;
+    case kMore:
+        bounce(f, kMore, t.more_bounce);
+        eng::log::write("More_games");
+        AdmobHelper::moreGames();
+        break;
+    case kShare:
+        for (int i = 1; i < t.share_taps; ++i) {
+            scaffold::play_effect(kTapSound);
+        }
+        bounce(f, kShare, t.share_bounce);
+        AdmobHelper::shareApp();
+        break;
+    default:
+        break;
+    }
+    return tag;
+}
+
+} // namespace strip
