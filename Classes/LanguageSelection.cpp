@@ -1,0 +1,109 @@
+// LanguageSelection: dark background, sliding board, eleven pulsing language buttons, close button.
+#include "LanguageSelection.h"
+
+#include "Globals.h"
+#include "Main_Screen.h"
+#include "ScreenScaffold.h"
+
+#include "actions/Actions.hpp"
+#include "core/Log.hpp"
+#include "storage/SettingsStore.hpp"
+
+#include <cstdio>
+
+namespace {
+
+constexpr float kGridX[3] = {310.0f, 510.0f, 710.0f};
+constexpr float kGridY[4] = {650.0f, 510.0f, 340.0f, 180.0f};
+
+} // namespace
+
+LanguageSelection* LanguageSelection::create() {
+    return scaffold::create<LanguageSelection>();
+}
+
+bool LanguageSelection::init() {
+    if (!eng::Layer::init()) {
+        return false;
+    }
+    scaffold::set_input(true);
+    win_size = scaffold::win_size();
+    scale_x = win_size.width / 1024.0f;
+    scale_y = win_size.height / 768.0f;
+    const auto cb = [this](eng::Ref* sender) { Button_TouchMethod(sender); };
+
+    // Background: takes every tap that reaches it.
+    bg_item = eng::MenuItemImage::create("black_bg.png", "black_bg.png", cb);
+    if (bg_item) {
+        bg_item->setScale(scale_x, scale_y);
+        bg_item->setTag(kBackgroundTag);
+        bg_menu = eng::Menu::createWithItem(bg_item);
+        bg_menu->setPosition(win_size.width / 2, win_size.height / 2);
+        addChild(bg_menu);
+    }
+
+    // Board: slides in with the background's scale (onto the layer if the background is missing).
+    if (eng::Sprite* board = eng::Sprite::create("popup.png")) {
+        if (bg_item) {
+            const eng::Size s = bg_item->contentSize();
+            board->setPosition(s.width / 2 - 500, s.height / 2);
+            bg_item->addChild(board);
+            board->runAction(eng::MoveTo::create(1.0f, {s.width / 2, s.height / 2}));
+        } else {
+            board->setScale(scale_x, scale_y);
+            board->setPosition(win_size.width / 2 - 500 * scale_x, win_size.height / 2);
+            addChild(board);
+            board->runAction(eng::MoveTo::create(1.0f, {win_size.width / 2, win_size.height / 2}));
+        }
+    }
+
+    // Close button: visible at its place 2 s after opening.
+    close_item = eng::MenuItemImage::create("PopUp_Close.png", "PopUp_Close.png", cb);
+    if (close_item) {
+        close_item->setScale(scaffold::uniform());
+        close_item->setTag(kCloseTag);
+        close_menu = eng::Menu::createWithItem(close_item);
+        close_menu->setPosition(-815 * scale_x, 725 * scale_y);
+        close_menu->setVisible(false);
+        close_menu->runAction(
+            eng::Sequence::create({eng::MoveTo::create(1.0f, {815 * scale_x, 725 * scale_y}),
+                                   eng::DelayTime::create(1.0f), eng::Show::create()}));
+        addChild(close_menu);
+    }
+
+    // Language buttons: shown at 1 s, pulsing between 0.6 and 0.5 for ever.
+    char name[32];
+    for (int i = 0; i < kLanguages; ++i) {
+        std::snprintf(name, sizeof name, "Language_%d.png", i + 1);
+        eng::MenuItemImage* item = eng::MenuItemImage::create(name, name, cb);
+        if (!item) {
+            continue;
+        }
+        item->setTag(i);
+        item->setVisible(false);
+        item->runAction(eng::Sequence::create({eng::DelayTime::create(1.0f), eng::Show::create()}));
+        item->runAction(eng::RepeatForever::create(
+            eng::Sequence::create({eng::ScaleTo::create(1.0f, 0.6f), eng::ScaleTo::create(1.0f, 0.5f)})));
+        lang_item[i] = item;
+        lang_menu[i] = eng::Menu::createWithItem(item);
+        lang_menu[i]->setPosition(kGridX[i % 3] * scale_x, kGridY[i / 3] * scale_y);
+        addChild(lang_menu[i]);
+    }
+    return true;
+}
+
+void LanguageSelection::Button_TouchMethod(eng::Ref* sender) {
+    auto* node = dynamic_cast<eng::Node*>(sender);
+    const int tag = node ? node->tag() : -1;
+    scaffold::play_effect("Tap sound.mp3");
+    if (tag == kCloseTag) {
+        setPosition(kAway); // out of sight, still running, never removed
+    } else if (tag >= 0 && tag < kLanguages) {
+        LanguageID = tag;
+        eng::log::write("lang_id%d", LanguageID);
+        set_language = &eng::SettingsStore::instance();
+        set_language->setInteger("set_language", LanguageID + 1);
+        set_language->flush();
+        scaffold::replace_now<Main_Screen>();
+    }
+}

@@ -1,0 +1,103 @@
+// Rate_Us_Popup_screen: dark background, board, title, pulsing rate button and a cancel button.
+#include "Rate_Us_Popup_screen.h"
+
+#include "AdmobHelper.h"
+#include "Globals.h"
+#include "ScreenScaffold.h"
+
+#include "actions/Actions.hpp"
+#include "storage/SettingsStore.hpp"
+
+Rate_Us_Popup_screen* Rate_Us_Popup_screen::create() {
+    return scaffold::create<Rate_Us_Popup_screen>();
+}
+
+bool Rate_Us_Popup_screen::init() {
+    if (!eng::Layer::init()) {
+        return false;
+    }
+    scaffold::set_input(true);
+    win_size = scaffold::win_size();
+    scale_x = win_size.width / 1024.0f;
+    scale_y = win_size.height / 768.0f;
+    const float W = win_size.width;
+    const float H = win_size.height;
+    // The layout reads in a 768 x 1024 frame: x by W / 768, y by H / 1024.
+    const auto at = [W, H](float x, float y) { return eng::Vec2{x * W / 768.0f, y * H / 1024.0f}; };
+
+    bg_item = eng::MenuItemImage::create("black_bg.png", "black_bg.png",
+                                         [this](eng::Ref* s) { Button_TouchMethod(s); });
+    if (bg_item) {
+        bg_item->setScale(scale_x, scale_y);
+        bg_item->setTag(kBackgroundTag);
+        bg_menu = eng::Menu::createWithItem(bg_item);
+        bg_menu->setPosition(at(384.0f, 512.0f));
+        addChild(bg_menu);
+    }
+    popup_board = eng::Sprite::create("rate_popup.png");
+    if (popup_board) {
+        popup_board->setPosition(at(384.0f, 512.0f));
+        popup_board->setScale(scale_x, scale_y);
+        addChild(popup_board);
+    }
+    popup_title = eng::Sprite::create("rate_title.png");
+    if (popup_title) {
+        popup_title->setPosition(at(384.997955f, 598.857361f));
+        popup_title->setScale(scale_x, scale_y);
+        addChild(popup_title);
+    }
+    rate_item = eng::MenuItemImage::create("rateus_button.png", "rateus_button.png",
+                                           [this](eng::Ref* s) { rate_TouchMethod(s); });
+    if (rate_item) {
+        rate_item->setScale(0.9f * scale_x, 0.9f * scale_y);
+        rate_item->runAction(eng::RepeatForever::create(
+            eng::Sequence::create({eng::ScaleTo::create(0.8f, 0.7f * scale_x, 0.7f * scale_y),
+                                   eng::ScaleTo::create(0.8f, 0.75f * scale_x, 0.75f * scale_y)})));
+        rate_item->setTag(kRateTag);
+        rate_menu = eng::Menu::createWithItem(rate_item);
+        rate_menu->setPosition(at(293.14389f, 391.198425f));
+        addChild(rate_menu);
+    }
+    cancel_item = eng::MenuItemImage::create("cancel.png", "cancel.png",
+                                             [this](eng::Ref* s) { cancel_TouchMethod(s); });
+    if (cancel_item) {
+        cancel_item->setScale(0.7f * scale_x, 0.7f * scale_y);
+        cancel_item->setTag(kCancelTag);
+        cancel_menu = eng::Menu::createWithItem(cancel_item);
+        cancel_menu->setPosition(at(481.835602f, 391.198425f));
+        cancel_menu->setScale(scale_x, scale_y); // the menu too: the button shows at 0.7 sx sx by 0.7 sy sy
+        addChild(cancel_menu);
+    }
+    return true;
+}
+
+void Rate_Us_Popup_screen::for_each_part(void (*fn)(eng::Node*)) {
+    for (eng::Node* n : {static_cast<eng::Node*>(bg_menu), static_cast<eng::Node*>(popup_board),
+                         static_cast<eng::Node*>(popup_title), static_cast<eng::Node*>(rate_item),
+                         static_cast<eng::Node*>(cancel_item)}) {
+        if (n) {
+            fn(n);
+        }
+    }
+}
+
+void Rate_Us_Popup_screen::rate_TouchMethod(eng::Ref*) {
+    scaffold::play_effect("Tap sound.mp3");
+    AdmobHelper::rateUs();
+    // Stored and flushed at the tap, before the popup vanishes.
+    chack_lock = &eng::SettingsStore::instance();
+    chack_lock->setInteger("chack_lock_level", 2);
+    chack_lock->flush();
+    get_rateus_item = 2;
+    for_each_part([](eng::Node* n) {
+        n->runAction(eng::Sequence::create(
+            {eng::DelayTime::create(1.0f), eng::MoveTo::create(0.0f, {3000.0f, 3000.0f})}));
+    });
+}
+
+void Rate_Us_Popup_screen::cancel_TouchMethod(eng::Ref*) {
+    scaffold::play_effect("Tap sound.mp3");
+    for_each_part([](eng::Node* n) { n->setPosition(2000.0f, 2000.0f); });
+}
+
+void Rate_Us_Popup_screen::Button_TouchMethod(eng::Ref*) {}
