@@ -35,8 +35,15 @@ private:
         bool dead = false;
         bool fresh = true; // started this frame: first step is 0
     };
+    void retire(Entry& e);
+    void setPaused(Node* target, bool paused);
+    void stepEntry(Entry& e, double dt);
+    /// Drops dead entries (outside update) and lets waiting additions join.
+    void collect();
+
     std::vector<Entry> m_entries;
     std::vector<Entry> m_added;
+    std::vector<Entry> m_doomed; // dead entries being released, kept apart while their actions go
     bool m_updating = false;
 };
 
