@@ -48,27 +48,22 @@ public:
                 error = "key '" + name + "' has no value";
                 return false;
             }
-            if (find(name)) {
-                error = "key '" + name + "' appears twice";
+            if (!m_entries.emplace(std::move(name), value).second) {
+                error = "key '" + std::string(trimmed(e->GetText())) + "' appears twice";
                 return false;
             }
-            m_entries.emplace_back(std::move(name), value);
             e = value;
         }
         return true;
     }
 
-    [[nodiscard]] const tinyxml2::XMLElement* find(std::string_view name) const {
-        for (const auto& [k, v] : m_entries) {
-            if (k == name) {
-                return v;
-            }
-        }
-        return nullptr;
+    [[nodiscard]] const tinyxml2::XMLElement* find(const std::string& name) const {
+        auto it = m_entries.find(name);
+        return it == m_entries.end() ? nullptr : it->second;
     }
 
 private:
-    std::vector<std::pair<std::string, const tinyxml2::XMLElement*>> m_entries;
+    std::unordered_map<std::string, const tinyxml2::XMLElement*> m_entries;
 };
 
 /// Reads the fields one by one; the first fault stops everything and is kept in `error`.

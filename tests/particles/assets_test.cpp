@@ -1,9 +1,13 @@
 // The game's five particle files in the asset pack read cleanly and name a texture that is there.
+#include "core/Assets.hpp"
 #include "core/Log.hpp"
 #include "particles/ParticleConfig.hpp"
+#include "particles/ParticleSystem.hpp"
+#include "platform/headless/HeadlessRuntime.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,6 +33,34 @@ TEST_P(GameParticleFile, ParsesAndNamesAnExistingTexture) {
     EXPECT_GT(c->rate, 0);
     EXPECT_GT(c->life, 0);
     EXPECT_TRUE(std::filesystem::exists(dir / c->texture)) << c->texture;
+}
+
+TEST_P(GameParticleFile, PlaysOutAndFreesItsBuffer) {
+    const std::filesystem::path dir = std::filesystem::path(TRELVASK_SOURCE_DIR) / "assets";
+    if (!std::filesystem::exists(dir / GetParam())) {
+        GTEST_SKIP() << "asset pack lacks " << GetParam();
+    }
+    eng::HeadlessRuntime rt;
+    const std::string oldRoot = eng::Assets::root();
+    eng::Assets::setRoot(dir.string());
+    eng::log::Capture cap;
+    auto* fx = eng::ParticleSystem::create(GetParam());
+    ASSERT_NE(fx, nullptr) << (cap.lines().empty() ? "" : cap.lines()[0]);
+    fx->retain();
+    const eng::ParticleConfig& c = fx->config();
+    ASSERT_FALSE(c.endless()) << "the game's effects end by themselves";
+    const int frames = static_cast<int>((c.duration + c.life + c.lifeVariance) * 60) + 2;
+    int most = 0;
+    for (int i = 0; i < frames && fx->isActive(); ++i) {
+        fx->update(1.0 / 60.0);
+        most = std::max(most, fx->particleCount());
+    }
+    EXPECT_GT(most, 0);
+    EXPECT_FALSE(fx->isActive());
+    EXPECT_EQ(fx->bufferCapacity(), 0u);
+    EXPECT_TRUE(cap.lines().empty());
+    fx->release();
+    eng::Assets::setRoot(oldRoot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pack, GameParticleFile,
