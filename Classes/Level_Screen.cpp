@@ -1,11 +1,189 @@
-// Level_Screen: placeholder screen on the scaffold until its own screen is built.
+// Level_Screen: layout, the unlock poll, the thumbnail hit test, the celebration and the dispatch.
 #include "Level_Screen.h"
+
+#include "BathRoomDecoration.h"
+#include "HotelRoomCleaning.h"
+#include "Main_Screen.h"
+#include "Rate_Us_Popup_screen.h"
+#include "RoomCleaning.h"
+#include "RoomDecoration.h"
+
+#include "core/Random.hpp"
+#include "events/Event.hpp"
+#include "particles/ParticleSystem.hpp"
+#include "scene/Sprite.hpp"
+#include "storage/SettingsStore.hpp"
+#include "ui/Menu.hpp"
+#include "ui/MenuItem.hpp"
+
+#include <cstdio>
+
+namespace {
+
+/// The level table: thumbnail design points (index = level).
+constexpr eng::Vec2 kThumbnail[5] = {
+    {0.0f, 0.0f},
+    {450.149048f, 500.852509f},
+    {770.575867f, 500.855774f},
+    {450.150726f, 300.118561f},
+    {776.565979f, 300.115265f},
+};
+
+/// The celebration effect for n = 1 to 5.
+constexpr const char* kBurst[6] = {
+    "", "yanhua.plist", "dress.plist", "ExplodingRing.plist", "ExplodingRing.plist", "Tool_Completion.plist"};
+
+constexpr int kLockedLevel = 2;
+constexpr int kRated = 2;
+
+} // namespace
+
+eng::Vec2 Level_Screen::thumbnail_point(int level) {
+    return level >= 1 && level <= 4 ? kThumbnail[level] : eng::Vec2{};
+}
 
 bool Level_Screen::init() {
     if (!eng::Layer::init()) {
         return false;
     }
     setAnchorPoint({0.5f, 1.0f});
+    touch_log_no = 1;
+    AdmobHelper::showAdFullScreen();
+    const float sx = scaffold::sx();
+    const float sy = scaffold::sy();
+
+    level_bg = eng::Sprite::create("Zenthor_Level_bg.png");
+    if (level_bg) {
+        level_bg->setPosition(scaffold::design_point(512.0f, 384.0f));
+        level_bg->setScale(sx, sy);
+        addChild(level_bg, 0);
+    }
+    level_character = eng::Sprite::create("Level_character.png");
+    if (level_character) {
+        level_character->setPosition(scaffold::design_point(198.0f, 366.0f));
+        level_character->setScale(sx, sy);
+        addChild(level_character, 0);
+    }
+
+    char name[40];
+    auto& store = eng::SettingsStore::instance();
+    for (int i = 1; i <= 4; ++i) {
+        std::snprintf(name, sizeof name, "LevelScreen_Level_%d.png", i);
+        image_level[i] = eng::Sprite::create(name);
+        if (image_level[i]) {
+            image_level[i]->setScale(0.8f * sx, 0.8f * sy);
+            addChild(image_level[i], 100);
+            image_level[i]->setOpacity(255);
+            image_level[i]->setPosition(scaffold::design_point(kThumbnail[i].x, kThumbnail[i].y));
+        }
+        if (i <= store.getInteger("level_open")) {
+            eng::log::write("level_open %d", i);
+        }
+    }
+
+    home_item = eng::MenuItemImage::create("Setting_Home.png", "Setting_Home.png",
+                                           [this](eng::Ref* r) { home_clicked(r); });
+    if (home_item) {
+        home_item->setScale(scaffold::uniform());
+        home_menu = eng::Menu::createWithItem(home_item);
+        home_menu->setPosition(sx * 100.303284f - static_cast<float>(i5_height), sy * 687.69812f);
+        addChild(home_menu, 500);
+    }
+
+    level_lock = eng::Sprite::create("Level_lock.png");
+    if (level_lock) {
+        level_lock->setPosition(image_level[2] ? image_level[2]->position()
+                                               : scaffold::design_point(kThumbnail[2].x, kThumbnail[2].y));
+        level_lock->setScale(sx, sy);
+        addChild(level_lock, 100);
+    }
+
+    schedule(&Level_Screen::lockopen, 0);
+    listen_touches(this);
+    setKeypadEnabled(true);
+    setKeyboardEnabled(true);
     start_view_scale();
     return true;
+}
+
+void Level_Screen::lockopen(float) {
+    if (eng::SettingsStore::instance().getInteger("chack_lock_level") != kRated) {
+        return;
+    }
+    eng::log::write("5");
+    get_rateus_item = kRated;
+    if (level_lock) {
+        level_lock->setPosition(2000.0f, 2000.0f);
+    }
+    unschedule(&Level_Screen::lockopen);
+}
+
+bool Level_Screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
+    // Compared in the layer's own space, where the thumbnails are: right also on a squeezed layer.
+    const eng::Vec2 p = touch_in_layer(touch);
+    for (int i = 1; i <= 4; ++i) {
+        eng::Sprite* thumb = image_level[i];
+        if (!thumb || thumb->opacity() != 255 || !thumb->boundingBox().containsPoint(p)) {
+            continue;
+        }
+        selected_level = i;
+        if (i != kLockedLevel || get_rateus_item == kRated) {
+            particle_x = thumb->positionX();
+            particle_y = thumb->positionY();
+            partice(1.0f);
+            GoTo_PlayArea(static_cast<float>(selected_level));
+        } else {
+            scaffold::play_effect("Tap sound.mp3");
+            if (Rate_Us_Popup_screen* popup = Rate_Us_Popup_screen::create()) {
+                addChild(popup, 10000);
+            }
+        }
+    }
+    return true;
+}
+
+void Level_Screen::partice(float) {
+    auto& audio = eng::AudioEngine::instance();
+    audio.stopAllEffects();
+    scaffold::play_effect("spa_glitter.mp3");
+    const unsigned n = eng::Random::next() % 5u + 1u;
+    level_particle = eng::ParticleSystem::create(kBurst[n]);
+    if (level_particle) {
+        level_particle->setScale(scaffold::sx(), scaffold::sy());
+        level_particle->setPosition(particle_x, particle_y);
+        addChild(level_particle, 100);
+    }
+}
+
+void Level_Screen::GoTo_PlayArea(float level) {
+    if (level == 1.0f) {
+        scaffold::replace_radial<HotelRoomCleaning>(1.0f);
+    } else if (level == 2.0f) {
+        scaffold::replace_radial<RoomCleaning>(1.0f);
+    } else if (level == 3.0f) {
+        scaffold::replace_radial<RoomDecoration>(1.0f);
+    } else if (level == 4.0f) {
+        scaffold::replace_radial<BathRoomDecoration>(1.0f);
+    }
+}
+
+void Level_Screen::home_clicked(eng::Ref*) {
+    scaffold::play_effect("Tap sound.mp3");
+    scaffold::replace_radial<Main_Screen>(1.0f);
+}
+
+void Level_Screen::onKeyReleased(eng::KeyCode key, eng::Event*) {
+    if (!scaffold::is_back(key)) {
+        return;
+    }
+    log_back();
+    scaffold::replace_fade<Main_Screen>(0.3f);
+}
+
+void Level_Screen::onTouchesMoved(eng::Touch*, eng::Event*) {}
+
+void Level_Screen::onTouchesEnded(eng::Touch* touch, eng::Event*) {
+    eng::log::write("image_level[%d]->setPosition(Vec2(POSX*%2f,%2f));", touch_log_no, touch->location().x,
+                    touch->location().y);
+    ++touch_log_no;
 }

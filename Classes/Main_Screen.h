@@ -1,12 +1,49 @@
-// Main_Screen: placeholder screen on the scaffold until its own screen is built.
+// Main_Screen: the title screen with Play, the video-ad button, the language button and the settings strip.
 #pragma once
 
 #include "ScreenScaffold.h"
+
+namespace eng {
+class Sprite;
+class Menu;
+class MenuItemImage;
+} // namespace eng
 
 class Main_Screen : public ScreenLayer {
 public:
     static Main_Screen* create() { return scaffold::create<Main_Screen>(); }
     static eng::Scene* createScene() { return scaffold::createScene<Main_Screen>(); }
     Main_Screen() : ScreenLayer(screen_rows::main_screen) {}
+
     bool init() override;
+
+    /// Creates the title from the stored "set_language" (does not place or add it).
+    void IS_LANG_CHANGED(float dt);
+    /// The language button: tap sound and a new language popup at z-order 5000.
+    void MultiLang_clicked(eng::Ref* sender);
+    /// 0.5 s after creation: jingle, input off until 2.0 s, title spin, strip unfolds.
+    void view_complete_SettingOPEN(float dt);
+    /// Switches the app-wide input on again.
+    void set_touch_enable(float dt);
+    /// 1 s after creation: more games, then keypad and keyboard on.
+    void set_keypad_enable(float dt);
+
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void onTouchesMoved(eng::Touch* touch, eng::Event* event);
+    void onTouchesEnded(eng::Touch* touch, eng::Event* event);
+    void onKeyReleased(eng::KeyCode key, eng::Event* event) override;
+
+    /// The title picture for a device language code ("fr" gives "Language_title_4.png").
+    [[nodiscard]] static int title_for_device(const char* code);
+
+    eng::Sprite* main_bg;
+    eng::Sprite* title;
+    eng::Sprite* character;
+    eng::Sprite* play_button;
+    eng::Sprite* video_button;
+    eng::MenuItemImage* lang_button;
+    eng::Menu* lang_menu;
+
+private:
+    void spin_title();
 };
