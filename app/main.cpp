@@ -1,7 +1,111 @@
-// trelvask: entry point (flags, backend choice, the script runner).
-#include <cstdio>
+// trelvask: entry point. Parses the flags, checks the script, starts the game and plays the script.
+#include "Flags.h"
+#include "Runner.h"
+#include "Script.h"
+#include "TraceWriter.h"
 
-int main() {
-    std::puts("trelvask: not built yet");
+#include "audio/AudioEngine.hpp"
+#include "bridge/Jni.hpp"
+#include "bridge/Jvm.hpp"
+#include "core/Assets.hpp"
+#include "core/Device.hpp"
+#include "core/Log.hpp"
+#include "core/Random.hpp"
+#include "platform/headless/HeadlessRuntime.hpp"
+#include "scene/Application.hpp"
+#include "storage/SettingsStore.hpp"
+
+#include <jni.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitRunFailed = 1;
+constexpr int kExitUsage = 2;
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "trelvask: %s\n(trelvask --help lists the flags)\n", message.c_str());
+    return kExitUsage;
+}
+
+void configure(const app::Options& o) {
+    eng::log::setEcho(o.verbose);
+    if (!o.assets.empty()) {
+        eng::Assets::setRoot(o.assets);
+    }
+    if (!o.dataDir.empty()) {
+        eng::SettingsStore::setDataDir(o.dataDir);
+        eng::SettingsStore::instance().reload();
+    }
+    if (!o.language.empty()) {
+        eng::Device::setLanguageOverride(o.language);
+    }
+    if (o.hasSeed) {
+        eng::Random::seed(o.seed);
+    }
+    // Long runs keep no history of sounds; the trace has them.
+    eng::AudioEngine::instance().recordingBackend().setKeepHistory(false);
+}
+
+int runHeadless(const app::Options& o, const std::vector<app::Command>& script) {
+    app::TraceWriter writer;
+    std::string error;
+    if (!writer.open(o.traceFile, error)) {
+        std::fprintf(stderr, "trelvask: %s\n", error.c_str());
+        return kExitRunFailed;
+    }
+    if (!o.javaClassPath.empty() && !eng::JvmLauncher::start(o.javaClassPath, &error)) {
+        std::fprintf(stderr, "trelvask: cannot start Java: %s\n", error.c_str());
+        return kExitRunFailed;
+    }
+    configure(o);
+    {
+        eng::HeadlessRuntime runtime(o.frame);
+        writer.attach(runtime.trace());
+        // The same start-up path as a Java app loading the library: the native entry makes the delegate.
+        JNI_OnLoad(eng::jni::javaVM(), nullptr);
+        eng::Application* game = eng::Application::instance();
+        if (!game || !runtime.launch(*game)) {
+            std::fprintf(stderr, "trelvask: the game did not launch\n");
+            return kExitRunFailed;
+        }
+        if (o.scriptFile.empty()) {
+            runtime.runFrames(1);
+        } else {
+            app::runScript(runtime, script);
+        }
+    }
+    delete eng::Application::instance();
+    if (!writer.close()) {
+        std::fprintf(stderr, "trelvask: writing the trace failed\n");
+        return kExitRunFailed;
+    }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    app::Options options;
+    std::string error;
+    if (!app::parseFlags(argc, argv, options, error)) {
+        return usageError(error);
+    }
+    if (options.help) {
+        std::fputs(app::helpText("trelvask").c_str(), stdout);
+        return 0;
+    }
+    if (!options.headless) {
+        return usageError("this build has no window: run with --headless");
+    }
+    // A malformed script is refused before anything runs.
+    std::vector<app::Command> script;
+    if (!options.scriptFile.empty() && !app::loadScript(options.scriptFile, script, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitUsage;
+    }
+    return runHeadless(options, script);
 }

@@ -1,0 +1,171 @@
+// The runner's flag table, its parser and the generated help.
+#include "Flags.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+bool parseWhole(const std::string& text, long long lo, long long hi, long long& out) {
+    if (text.empty() || text[0] == '+' || text[0] == ' ') {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size() || v < lo || v > hi) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool nonEmpty(const std::string& value, const char* what, std::string& error) {
+    if (value.empty()) {
+        error = std::string(what) + " must not be empty";
+        return false;
+    }
+    return true;
+}
+
+const std::array<Flag, 12> kFlags = {{
+    {"--headless", nullptr, "run without a window: play the script and write the trace",
+     [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
+    {"--frame", "WxH", "device frame in pixels (default 1024x768)",
+     [](Options& o, const std::string& v, std::string& e) {
+         if (!parseFrame(v, o.frame)) {
+             e = "--frame wants WIDTHxHEIGHT in whole pixels, got '" + v + "'";
+             return false;
+         }
+         return true;
+     }},
+    {"--data-dir", "DIR", "folder of the settings store",
+     [](Options& o, const std::string& v, std::string& e) {
+         return nonEmpty(o.dataDir = v, "--data-dir", e);
+     }},
+    {"--language", "CODE", "device language, e.g. fr",
+     [](Options& o, const std::string& v, std::string& e) {
+         return nonEmpty(o.language = v, "--language", e);
+     }},
+    {"--seed", "N", "seed of the random source (0 to 4294967295)",
+     [](Options& o, const std::string& v, std::string& e) {
+         long long n = 0;
+         if (!parseWhole(v, 0, 4294967295LL, n)) {
+             e = "--seed wants a whole number from 0 to 4294967295, got '" + v + "'";
+             return false;
+         }
+         o.hasSeed = true;
+         o.seed = static_cast<std::uint32_t>(n);
+         return true;
+     }},
+    {"--script", "FILE", "commands to play ('-' reads standard input); without it: launch, one frame, quit",
+     [](Options& o, const std::string& v, std::string& e) {
+         return nonEmpty(o.scriptFile = v, "--script", e);
+     }},
+    {"--trace", "FILE", "where the JSON lines go ('-', the default, is standard output)",
+     [](Options& o, const std::string& v, std::string& e) {
+         return nonEmpty(o.traceFile = v, "--trace", e);
+     }},
+    {"--java-classpath", "PATH", "start a Java VM with this class path for the bridge (default: no VM)",
+     [](Options& o, const std::string& v, std::string& e) {
+         return nonEmpty(o.javaClassPath = v, "--java-classpath", e);
+     }},
+    {"--assets", "DIR", "asset folder (default: the pack in the source tree)",
+     [](Options& o, const std::string& v, std::string& e) { return nonEmpty(o.assets = v, "--assets", e); }},
+    {"--verbose", nullptr, "echo the game's log to standard error",
+     [](Options& o, const std::string&, std::string&) { return o.verbose = true; }},
+    {"--help", nullptr, "this list",
+     [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+    {"-h", nullptr, "the same", [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+}};
+
+const Flag* findFlag(const std::string& name) {
+    for (const Flag& f : kFlags) {
+        if (name == f.name) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const Flag> flagTable() {
+    return kFlags;
+}
+
+bool parseFrame(const std::string& text, eng::Size& out) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) {
+        return false;
+    }
+    long long w = 0;
+    long long h = 0;
+    if (!parseWhole(text.substr(0, x), 1, 16384, w) || !parseWhole(text.substr(x + 1), 1, 16384, h)) {
+        return false;
+    }
+    out = {static_cast<float>(w), static_cast<float>(h)};
+    return true;
+}
+
+bool parseFlags(int argc, const char* const* argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+            inlineValue = true;
+        }
+        const Flag* flag = findFlag(arg);
+        if (!flag) {
+            error = "unknown flag '" + arg + "'";
+            return false;
+        }
+        if (flag->value) {
+            if (!inlineValue) {
+                if (i + 1 >= argc) {
+                    error = arg + " wants a value (" + flag->value + ")";
+                    return false;
+                }
+                value = argv[++i];
+            }
+        } else if (inlineValue) {
+            error = arg + " takes no value";
+            return false;
+        }
+        if (!flag->apply(options, value, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string helpText(const std::string& program) {
+    std::string s = "usage: " + program + " --headless [flags]\n\n";
+    s += "Plays a script of touches and keys on the game without a window and writes what the game\n";
+    s += "did as JSON lines. Flags:\n";
+    for (const Flag& f : kFlags) {
+        std::string left = std::string("  ") + f.name;
+        if (f.value) {
+            left += std::string(" ") + f.value;
+        }
+        if (left.size() < 26) {
+            left.resize(26, ' ');
+        } else {
+            left += "  ";
+        }
+        s += left + f.help + "\n";
+    }
+    s += "\nScript commands (one a line, '#' starts a comment): wait SECONDS, frames N, tap X Y,\n";
+    s += "down X Y [ID], move X Y [ID], up X Y [ID], drag X1 Y1 X2 Y2 STEPS, key back, background,\n";
+    s += "foreground, dump, screenshot FILE, quit. Coordinates are world coordinates (design units,\n";
+    s += "origin bottom-left). Exit status: 0 done, 1 could not run, 2 bad flags or script.\n";
+    return s;
+}
+
+} // namespace app

@@ -1,0 +1,48 @@
+// The runner's command-line flags: one table from which parsing and --help both come.
+#pragma once
+
+#include "core/Math.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    eng::Size frame{1024, 768};
+    std::string dataDir;
+    std::string language;
+    bool hasSeed = false;
+    std::uint32_t seed = 0;
+    std::string scriptFile;
+    std::string traceFile = "-";
+    std::string javaClassPath;
+    std::string assets;
+    bool verbose = false;
+    bool help = false;
+};
+
+/// One flag: its name, the name of its value (null for a switch), one line of help, and how it
+/// fills the options (false with `error` set when the value is unusable).
+struct Flag {
+    const char* name;
+    const char* value;
+    const char* help;
+    bool (*apply)(Options& options, const std::string& value, std::string& error);
+};
+
+[[nodiscard]] std::span<const Flag> flagTable();
+
+/// `--name value` or `--name=value`. False with a one-line message on an unknown flag, a missing
+/// or bad value.
+[[nodiscard]] bool parseFlags(int argc, const char* const* argv, Options& options, std::string& error);
+
+/// Usage and one line per flag of the table.
+[[nodiscard]] std::string helpText(const std::string& program);
+
+/// "1136x640" -> 1136 x 640; whole numbers from 1 to 16384.
+[[nodiscard]] bool parseFrame(const std::string& text, eng::Size& out);
+
+} // namespace app

@@ -1,0 +1,74 @@
+// The runner loop: each script command becomes frames and input on the headless runtime.
+#include "Runner.h"
+
+#include "Screenshot.h"
+
+#include "platform/headless/HeadlessRuntime.hpp"
+
+#include <cstdio>
+
+namespace app {
+
+namespace {
+
+void screenshot(const std::string& file) {
+    ScreenshotFn hook = screenshotHook();
+    if (!hook) {
+        std::fprintf(stderr, "screenshot: no renderer in this build\n");
+        return;
+    }
+    std::string error;
+    if (!hook(file, error)) {
+        std::fprintf(stderr, "screenshot: %s\n", error.c_str());
+    }
+}
+
+} // namespace
+
+int runScript(eng::HeadlessRuntime& rt, const std::vector<Command>& script) {
+    int ran = 0;
+    for (const Command& c : script) {
+        ++ran;
+        switch (c.op) {
+        case Op::Wait:
+        case Op::Frames:
+            rt.runFrames(c.frames);
+            break;
+        case Op::Tap:
+            rt.tap(c.at);
+            break;
+        case Op::Down:
+            rt.touchDown(c.at, c.id);
+            break;
+        case Op::Move:
+            rt.touchMove(c.at, c.id);
+            break;
+        case Op::Up:
+            rt.touchUp(c.at, c.id);
+            break;
+        case Op::Drag:
+            rt.drag(c.at, c.to, c.steps);
+            break;
+        case Op::KeyBack:
+            rt.key(eng::KeyCode::Back);
+            break;
+        case Op::Background:
+            rt.enterBackground();
+            break;
+        case Op::Foreground:
+            rt.enterForeground();
+            break;
+        case Op::Dump:
+            rt.recordTree();
+            break;
+        case Op::Screenshot:
+            screenshot(c.file);
+            break;
+        case Op::Quit:
+            return ran;
+        }
+    }
+    return ran;
+}
+
+} // namespace app

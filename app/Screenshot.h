@@ -1,0 +1,15 @@
+// Where a renderer plugs into the runner's `screenshot FILE` command.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+/// Draws the current frame and writes it as a PNG; false with a message when it cannot.
+using ScreenshotFn = bool (*)(const std::string& file, std::string& error);
+
+/// A build with a software renderer sets this before the script runs; null: no renderer.
+void setScreenshotHook(ScreenshotFn fn);
+[[nodiscard]] ScreenshotFn screenshotHook();
+
+} // namespace app

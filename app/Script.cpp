@@ -1,0 +1,246 @@
+// The script parser: words, numbers and the shape of each command.
+#include "Script.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+std::vector<std::string> words(std::string_view line) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) {
+            ++i;
+        }
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+            ++i;
+        }
+        if (i > start) {
+            out.emplace_back(line.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
+bool toNumber(const std::string& s, double& out) {
+    if (s.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool toWhole(const std::string& s, long long lo, long long hi, long long& out) {
+    if (s.empty() || s[0] == '+') {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || end != s.c_str() + s.size() || v < lo || v > hi) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+struct Shape {
+    const char* name;
+    Op op;
+    int minArgs;
+    int maxArgs;
+    const char* usage;
+};
+
+constexpr Shape kShapes[] = {
+    {"wait", Op::Wait, 1, 1, "wait SECONDS"},
+    {"frames", Op::Frames, 1, 1, "frames N"},
+    {"tap", Op::Tap, 2, 2, "tap X Y"},
+    {"down", Op::Down, 2, 3, "down X Y [ID]"},
+    {"move", Op::Move, 2, 3, "move X Y [ID]"},
+    {"up", Op::Up, 2, 3, "up X Y [ID]"},
+    {"drag", Op::Drag, 5, 5, "drag X1 Y1 X2 Y2 STEPS"},
+    {"key", Op::KeyBack, 1, 1, "key back"},
+    {"background", Op::Background, 0, 0, "background"},
+    {"foreground", Op::Foreground, 0, 0, "foreground"},
+    {"dump", Op::Dump, 0, 0, "dump"},
+    {"screenshot", Op::Screenshot, 1, 1, "screenshot FILE"},
+    {"quit", Op::Quit, 0, 0, "quit"},
+};
+
+/// One line's command; false with the message (without file and line).
+bool parseLine(const std::vector<std::string>& w, Command& c, std::string& error) {
+    const Shape* shape = nullptr;
+    for (const Shape& s : kShapes) {
+        if (w[0] == s.name) {
+            shape = &s;
+        }
+    }
+    if (!shape) {
+        error = "unknown command '" + w[0] + "'";
+        return false;
+    }
+    const int args = static_cast<int>(w.size()) - 1;
+    if (args < shape->minArgs || args > shape->maxArgs) {
+        error = std::string(args < shape->minArgs ? "too few" : "too many") + " arguments to " + w[0] +
+                " (usage: " + shape->usage + ")";
+        return false;
+    }
+    c.op = shape->op;
+
+    auto number = [&](int i, double& out) {
+        if (!toNumber(w[static_cast<std::size_t>(i)], out)) {
+            error = "'" + w[static_cast<std::size_t>(i)] + "' is not a number (usage: " + shape->usage + ")";
+            return false;
+        }
+        return true;
+    };
+    auto point = [&](int i, eng::Vec2& out) {
+        double x = 0;
+        double y = 0;
+        if (!number(i, x) || !number(i + 1, y)) {
+            return false;
+        }
+        out = {static_cast<float>(x), static_cast<float>(y)};
+        return true;
+    };
+
+    switch (c.op) {
+    case Op::Wait: {
+        double s = 0;
+        if (!number(1, s)) {
+            return false;
+        }
+        const double frames = std::round(s * 60.0);
+        if (s < 0 || frames > static_cast<double>(kMaxFrames)) {
+            error = "wait wants seconds from 0 to 86400, got '" + w[1] + "'";
+            return false;
+        }
+        c.frames = static_cast<int>(frames);
+        return true;
+    }
+    case Op::Frames: {
+        long long n = 0;
+        if (!toWhole(w[1], 0, kMaxFrames, n)) {
+            error = "frames wants a whole number from 0 to " + std::to_string(kMaxFrames) + ", got '" + w[1] +
+                    "'";
+            return false;
+        }
+        c.frames = static_cast<int>(n);
+        return true;
+    }
+    case Op::Tap:
+        return point(1, c.at);
+    case Op::Down:
+    case Op::Move:
+    case Op::Up: {
+        if (!point(1, c.at)) {
+            return false;
+        }
+        if (args == 3) {
+            long long id = 0;
+            if (!toWhole(w[3], 0, 1000, id)) {
+                error = "touch id wants a whole number from 0 to 1000, got '" + w[3] + "'";
+                return false;
+            }
+            c.id = static_cast<int>(id);
+        }
+        return true;
+    }
+    case Op::Drag: {
+        if (!point(1, c.at) || !point(3, c.to)) {
+            return false;
+        }
+        long long steps = 0;
+        if (!toWhole(w[5], 1, 100000, steps)) {
+            error = "drag wants STEPS as a whole number from 1 to 100000, got '" + w[5] + "'";
+            return false;
+        }
+        c.steps = static_cast<int>(steps);
+        return true;
+    }
+    case Op::KeyBack:
+        if (w[1] != "back") {
+            error = "unknown key '" + w[1] + "' (only: key back)";
+            return false;
+        }
+        return true;
+    case Op::Screenshot:
+        c.file = w[1];
+        return true;
+    case Op::Background:
+    case Op::Foreground:
+    case Op::Dump:
+    case Op::Quit:
+        return true;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseScript(std::string_view text, const std::string& fileName, std::vector<Command>& out,
+                 std::string& error) {
+    out.clear();
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) {
+            nl = text.size();
+        }
+        std::string_view line = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        ++lineNo;
+        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
+            line = line.substr(0, hash);
+        }
+        const std::vector<std::string> w = words(line);
+        if (w.empty()) {
+            continue;
+        }
+        Command c;
+        c.line = lineNo;
+        std::string message;
+        if (!parseLine(w, c, message)) {
+            error = fileName + ":" + std::to_string(lineNo) + ": " + message;
+            return false;
+        }
+        out.push_back(std::move(c));
+    }
+    return true;
+}
+
+bool loadScript(const std::string& path, std::vector<Command>& out, std::string& error) {
+    std::string text;
+    if (path == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return parseScript(text, "<stdin>", out, error);
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot read the script";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parseScript(ss.str(), path, out, error);
+}
+
+} // namespace app
