@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TRELVASK_COUNT_ALLOCS 0
@@ -17,19 +18,32 @@
 namespace {
 std::atomic<long> g_allocs{0};
 }
-void* operator new(std::size_t n) {
+// Not inlined, so a tool that replaces new and delete (valgrind) sees matching pairs.
+__attribute__((noinline)) void* operator new(std::size_t n) {
     ++g_allocs;
     if (void* p = std::malloc(n ? n : 1)) {
         return p;
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+__attribute__((noinline)) void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+// Through the unsized one: valgrind replaces that but not this in the program itself.
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+    ::operator delete(p);
 }
+
+namespace {
+/// False where something else serves operator new (valgrind): counting would then prove nothing.
+bool countingWorks() {
+    const long before = g_allocs.load();
+    auto* probe = new std::string(100, 'x');
+    const bool seen = g_allocs.load() > before;
+    delete probe;
+    return seen;
+}
+} // namespace
 #endif
 
 namespace {
@@ -51,6 +65,9 @@ TEST(AudioAllocation, SteadyStateCallsAllocateNothing) {
 #if !TRELVASK_COUNT_ALLOCS
     GTEST_SKIP() << "allocation counting is off under the address sanitizer";
 #else
+    if (!countingWorks()) {
+        GTEST_SKIP() << "operator new is served elsewhere here";
+    }
     eng::AudioEngine audio;
     SilentBackend silent;
     audio.setBackend(&silent);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <ostream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -59,6 +60,10 @@ struct StateCase {
     Music finalState;
     std::vector<Op> backendOps; // what reaches the backend
 };
+// Named by label, so test output never dumps the raw bytes (padding included).
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class AudioStateMachine : public AudioFixture, public ::testing::WithParamInterface<StateCase> {};
 
@@ -143,6 +148,10 @@ struct VolumeCase {
     float in;
     float out;
 };
+// Named by label, so test output never dumps the raw bytes (padding included).
+void PrintTo(const VolumeCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class AudioVolume : public AudioFixture, public ::testing::WithParamInterface<VolumeCase> {};
 

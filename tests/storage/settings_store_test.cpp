@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +69,10 @@ struct KeyCase {
     std::string key;
     int value;
 };
+// Named by label, so test output never dumps the raw bytes (padding included).
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class StoreRoundTrip : public StoreFixture, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -215,6 +223,10 @@ struct BadFile {
     const char* label;
     std::string text;
 };
+// Named by label, so test output never dumps the raw bytes (padding included).
+void PrintTo(const BadFile& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class StoreBadFile : public StoreFixture, public ::testing::WithParamInterface<BadFile> {};
 
@@ -353,6 +365,10 @@ struct DirCase {
     const char* home;     // HOME
     const char* expected;
 };
+// Named by label, so test output never dumps the raw bytes (padding included).
+void PrintTo(const DirCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class StoreDataDir : public ::testing::TestWithParam<DirCase> {
 protected:
