@@ -119,6 +119,7 @@ private:
     std::vector<QueuedInput> m_inputNow;
     std::vector<FrameUpdatable*> m_updatables;
     bool m_updatablesDirty = false;
+    bool m_inUpdatables = false;
     Renderer* m_renderer = nullptr;
     std::int64_t m_frame = 0;
     bool m_started = false; // a frame has run

@@ -3,6 +3,8 @@
 
 #include "scene/Scene.hpp"
 
+#include <cstdint>
+
 namespace eng {
 
 /// While it runs both scenes live: the outgoing keeps its timers and actions, the incoming
@@ -30,11 +32,12 @@ public:
     void onEnter() override;
     void onExit() override;
     void cleanup() override;
+    /// Null `next` (or a transition as `next`) fails.
+    bool initWithDuration(double duration, Scene* next);
 
 protected:
     TransitionScene();
     ~TransitionScene() override;
-    bool initWithDuration(double duration, Scene* next);
     void visitScene(Scene* s, Renderer& r, const AffineTransform& parentToFrame, float opacity);
 
 private:
@@ -42,6 +45,7 @@ private:
     RefPtr<Scene> m_out;
     double m_duration = 0;
     double m_elapsed = 0;
+    std::int64_t m_frames = 0;
 };
 
 /// First half: the outgoing scene darkens to black; second half: the incoming appears.

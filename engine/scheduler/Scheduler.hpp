@@ -54,6 +54,9 @@ public:
 
     [[nodiscard]] std::size_t timerCount() const;
     void clear();
+    /// The director stamps the frame about to run, so requests made outside update()
+    /// (input handlers, scene entry) count from this frame's time.
+    void setClock(std::int64_t frame, double now);
 
 private:
     struct Timer {
@@ -65,11 +68,16 @@ private:
         bool repeat = false;
         bool paused = false;
         bool dead = false;
-        bool started = false; // base time known
-        double base = 0;      // time the wait counts from
-        std::int64_t madeInFrame = -1;
+        bool started = false;          // base time known
+        double base = 0;               // time the wait counts from
+        std::int64_t madeInFrame = -1; // fires only in later frames
         double lastFire = 0;
+        double nextDue = 0;
+        double pausedAt = 0;
     };
+    void add(Timer t);
+    [[nodiscard]] Timer* findLive(const Node* target, CallbackKey key);
+    void compact();
     std::vector<Timer> m_timers;
     std::vector<Timer> m_added; // added while update runs: joins afterwards
     bool m_updating = false;

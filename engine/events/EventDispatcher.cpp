@@ -1,0 +1,271 @@
+// Touch and key delivery in scene-graph order; see the rules in EventDispatcher.hpp.
+#include "events/EventDispatcher.hpp"
+
+#include "core/Trace.hpp"
+#include "scene/Director.hpp"
+#include "scene/Layer.hpp"
+#include "scene/Scene.hpp"
+
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+// Keeps a node alive while its handler runs (the handler may remove it).
+class NodeGuard {
+public:
+    explicit NodeGuard(Node* n) : m_n(n) {
+        if (m_n) {
+            m_n->retain();
+        }
+    }
+    ~NodeGuard() {
+        if (m_n) {
+            m_n->release();
+        }
+    }
+    NodeGuard(const NodeGuard&) = delete;
+    NodeGuard& operator=(const NodeGuard&) = delete;
+
+private:
+    Node* m_n;
+};
+} // namespace
+
+EventDispatcher::EventDispatcher() {
+    m_listeners.reserve(64);
+    m_snapshot.reserve(64);
+    m_touches.reserve(8);
+}
+
+EventDispatcher::~EventDispatcher() {
+    clear();
+}
+
+void EventDispatcher::addListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    if (!listener || !node || listener->m_registered) {
+        return;
+    }
+    listener->m_registered = true;
+    listener->m_node = node;
+    m_listeners.emplace_back(listener);
+}
+
+void EventDispatcher::removeListener(EventListener* listener) {
+    if (!listener || !listener->m_registered) {
+        return;
+    }
+    RefPtr<EventListener> keep(listener);
+    listener->m_registered = false;
+    listener->m_node = nullptr;
+    for (Claim& c : m_touches) {
+        auto& ls = c.listeners;
+        ls.erase(std::remove_if(ls.begin(), ls.end(), [&](const auto& l) { return l.get() == listener; }),
+                 ls.end());
+    }
+    m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(),
+                                     [&](const auto& l) { return l.get() == listener; }),
+                      m_listeners.end());
+}
+
+void EventDispatcher::removeListenersForNode(Node* node) {
+    if (!node) {
+        return;
+    }
+    for (std::size_t i = m_listeners.size(); i-- > 0;) {
+        if (i < m_listeners.size() && m_listeners[i]->m_node == node) {
+            removeListener(m_listeners[i].get());
+        }
+    }
+}
+
+void EventDispatcher::setListenersEnabledForNode(Node* node, EventListener::Type type, bool enabled) {
+    for (auto& l : m_listeners) {
+        if (l->m_node == node && l->m_type == type) {
+            l->m_enabled = enabled;
+        }
+    }
+}
+
+int EventDispatcher::listenerCount(const Node* node) const {
+    int n = 0;
+    for (const auto& l : m_listeners) {
+        n += l->m_node == node ? 1 : 0;
+    }
+    return n;
+}
+
+void EventDispatcher::setEnabled(bool on) {
+    if (on == m_enabled) {
+        return;
+    }
+    m_enabled = on;
+    trace::input(on);
+}
+
+bool EventDispatcher::deliverable(const EventListener* l) const {
+    if (!l->m_registered || !l->m_enabled || !l->m_node || !l->m_node->isRunning()) {
+        return false;
+    }
+    if (l->m_type == EventListener::Type::Touch) {
+        const auto* layer = dynamic_cast<const Layer*>(l->m_node);
+        if (layer && !layer->isTouchEnabled()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void EventDispatcher::collect(EventListener::Type type) {
+    m_snapshot.clear();
+    Scene* scene = Director::instance().runningScene();
+    if (!scene || m_listeners.empty()) {
+        return;
+    }
+    const bool needVisible = type == EventListener::Type::Touch;
+    // Reverse drawing order: front children (z >= 0, last first), the node, back children.
+    auto walk = [&](auto& self, Node* n) -> void {
+        if (needVisible && !n->isVisible()) {
+            return;
+        }
+        const auto& kids = n->children();
+        std::size_t split = 0;
+        while (split < kids.size() && kids[split]->localZOrder() < 0) {
+            ++split;
+        }
+        for (std::size_t i = kids.size(); i-- > split;) {
+            self(self, kids[i]);
+        }
+        for (const auto& l : m_listeners) {
+            if (l->m_node == n && l->m_type == type && deliverable(l.get())) {
+                m_snapshot.push_back(l);
+            }
+        }
+        for (std::size_t i = split; i-- > 0;) {
+            self(self, kids[i]);
+        }
+    };
+    walk(walk, scene);
+}
+
+void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 world, Vec2 pixel) {
+    if (!m_enabled) {
+        return; // dropped, ends included
+    }
+    auto claimOf = [&](int touchId) {
+        return std::find_if(m_touches.begin(), m_touches.end(),
+                            [&](const Claim& c) { return c.touch->id() == touchId; });
+    };
+    if (phase == TouchPhase::Began) {
+        auto old = claimOf(id);
+        if (old != m_touches.end()) {
+            m_touches.erase(old); // its end was lost: a new touch starts
+        }
+        RefPtr<Touch> touch(Touch::create(id, world, pixel));
+        collect(EventListener::Type::Touch);
+        std::vector<RefPtr<TouchListener>> claimed;
+        std::vector<RefPtr<EventListener>> snapshot;
+        snapshot.swap(m_snapshot);
+        for (const auto& l : snapshot) {
+            auto* tl = static_cast<TouchListener*>(l.get());
+            if (!deliverable(tl) || !tl->onTouchBegan) {
+                continue;
+            }
+            Event ev(TouchPhase::Began);
+            ev.setCurrentTarget(tl->node());
+            bool took = false;
+            {
+                NodeGuard guard(tl->node());
+                took = tl->onTouchBegan(touch.get(), &ev);
+            }
+            if (took && tl->isRegistered()) {
+                claimed.emplace_back(tl);
+                if (tl->isSwallowTouches()) {
+                    break;
+                }
+            }
+            if (ev.isStopped() || !m_enabled) {
+                break;
+            }
+        }
+        snapshot.clear();
+        m_snapshot.swap(snapshot); // keeps the reserved buffer
+        if (!claimed.empty()) {
+            m_touches.push_back(Claim{touch, std::move(claimed)});
+        }
+        return;
+    }
+    auto it = claimOf(id);
+    if (it == m_touches.end()) {
+        return;
+    }
+    RefPtr<Touch> touch = it->touch;
+    touch->moveTo(world, pixel);
+    std::vector<RefPtr<TouchListener>> listeners = it->listeners;
+    if (phase != TouchPhase::Moved) {
+        m_touches.erase(it);
+    }
+    for (const auto& tl : listeners) {
+        if (!tl->isRegistered() || !tl->isEnabled()) {
+            continue;
+        }
+        const auto& fn = phase == TouchPhase::Moved   ? tl->onTouchMoved
+                         : phase == TouchPhase::Ended ? tl->onTouchEnded
+                                                      : tl->onTouchCancelled;
+        if (!fn) {
+            continue;
+        }
+        Event ev(phase);
+        ev.setCurrentTarget(tl->node());
+        {
+            NodeGuard guard(tl->node());
+            fn(touch.get(), &ev);
+        }
+        if (ev.isStopped() || !m_enabled) {
+            break;
+        }
+    }
+}
+
+void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
+    if (!m_enabled) {
+        return;
+    }
+    collect(EventListener::Type::Keyboard);
+    std::vector<RefPtr<EventListener>> snapshot;
+    snapshot.swap(m_snapshot);
+    for (const auto& l : snapshot) {
+        auto* kl = static_cast<KeyboardListener*>(l.get());
+        if (!deliverable(kl)) {
+            continue;
+        }
+        const auto& fn = pressed ? kl->onKeyPressed : kl->onKeyReleased;
+        if (!fn) {
+            continue;
+        }
+        Event ev(key, pressed);
+        ev.setCurrentTarget(kl->node());
+        {
+            NodeGuard guard(kl->node());
+            fn(key, &ev);
+        }
+        if (ev.isStopped() || !m_enabled) {
+            break;
+        }
+    }
+    snapshot.clear();
+    m_snapshot.swap(snapshot);
+}
+
+void EventDispatcher::clear() {
+    m_touches.clear();
+    m_snapshot.clear();
+    for (auto& l : m_listeners) {
+        l->m_registered = false;
+        l->m_node = nullptr;
+    }
+    m_listeners.clear();
+    m_enabled = true;
+}
+
+} // namespace eng

@@ -1,0 +1,36 @@
+// The root node of a screen.
+#include "scene/Scene.hpp"
+
+#include "scene/Director.hpp"
+
+#include <new>
+
+namespace eng {
+
+Scene* Scene::create() {
+    auto* s = new (std::nothrow) Scene();
+    if (!s) {
+        return nullptr;
+    }
+    if (!s->init()) {
+        delete s;
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+Scene::Scene() = default;
+Scene::~Scene() = default;
+
+bool Scene::init() {
+    if (!Node::init()) {
+        return false;
+    }
+    setContentSize(Director::instance().winSize());
+    setAnchorPoint({0.5f, 0.5f});
+    setIgnoreAnchorForPosition(true);
+    return true;
+}
+
+} // namespace eng
