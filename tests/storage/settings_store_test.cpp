@@ -118,6 +118,31 @@ TEST_F(StoreFixture, FileIsSortedReadableTextWithHeaderAndSealedEnd) {
     EXPECT_EQ(readText(file()), seal(body, 3));
 }
 
+TEST(StoreFormat, KeysAreEscapedOnlyWhereALineWouldChangeThem) {
+    const std::pair<std::string, std::string> table[] = {
+        {"temp", "temp"},
+        {"a b", "a b"},
+        {" x ", "%20x%20"},
+        {"  ", "%20%20"},
+        {"a=b", "a%3Db"},
+        {"100%", "100%25"},
+        {"\n\r\t", "%0A%0D%09"},
+        {std::string("\0", 1), "%00"},
+        {"\x7f", "%7F"},
+        {"\xC3\xBC", "\xC3\xBC"},
+        {"", ""},
+    };
+    for (const auto& [key, text] : table) {
+        EXPECT_EQ(eng::SettingsStore::escapeKey(key), text);
+        std::string back;
+        ASSERT_TRUE(eng::SettingsStore::unescapeKey(text, back)) << text;
+        EXPECT_EQ(back, key);
+    }
+    std::string back;
+    EXPECT_TRUE(eng::SettingsStore::unescapeKey("%3d", back)) << "lower-case hex is read too";
+    EXPECT_EQ(back, "=");
+}
+
 TEST(StoreFormat, Crc32IsTheStandardOne) {
     EXPECT_EQ(eng::SettingsStore::crc32("123456789"), 0xCBF43926u);
     EXPECT_EQ(eng::SettingsStore::crc32(""), 0u);
@@ -222,6 +247,7 @@ TEST_F(StoreFixture, FileCutShortAtAnyByteReadsEmptyWithExactlyOneLogLine) {
 struct BadFile {
     const char* label;
     std::string text;
+    const char* reason; // named in the log line
 };
 // Named by label, so test output never dumps the raw bytes (padding included).
 void PrintTo(const BadFile& c, std::ostream* os) {
@@ -237,6 +263,7 @@ TEST_P(StoreBadFile, ReadsEmptyWithOneLogLineAndNextFlushReplacesIt) {
         EXPECT_EQ(store.size(), 0u);
         EXPECT_EQ(cap.lines().size(), 1u);
         EXPECT_EQ(cap.countContaining("settings:"), 1);
+        EXPECT_EQ(cap.countContaining(GetParam().reason), 1) << (cap.lines().empty() ? "" : cap.lines()[0]);
     }
     store.setInteger("temp", 1);
     ASSERT_TRUE(store.flush());
@@ -249,38 +276,43 @@ const std::string kHead = "trelvask-settings 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Damaged, StoreBadFile,
-    ::testing::Values(BadFile{"empty", ""}, BadFile{"garbage", "\x89PNG\r\n\x1a\n\0\0\0garbage"},
-                      BadFile{"other_program", "[settings]\ntemp=1\n"},
-                      BadFile{"bad_header", seal("trelvask-settings 2\ntemp=1\n", 1)},
-                      BadFile{"no_header", seal("temp=1\n", 1)}, BadFile{"header_only_no_end", kHead},
-                      BadFile{"duplicate_key", seal(kHead + "temp=1\ntemp=2\n", 2)},
-                      BadFile{"duplicate_after_unescape", seal(kHead + "a%3Db=1\na=b=2\n", 2)},
-                      BadFile{"value_above_int", seal(kHead + "temp=2147483648\n", 1)},
-                      BadFile{"value_below_int", seal(kHead + "temp=-2147483649\n", 1)},
-                      BadFile{"value_not_number", seal(kHead + "temp=12a\n", 1)},
-                      BadFile{"value_empty", seal(kHead + "temp=\n", 1)},
-                      BadFile{"value_plus", seal(kHead + "temp=+1\n", 1)},
-                      BadFile{"line_without_equals", seal(kHead + "temp\n", 1)},
-                      BadFile{"blank_line", seal(kHead + "\ntemp=1\n", 1)},
-                      BadFile{"bad_escape", seal(kHead + "te%4=1\n", 1)},
-                      BadFile{"bad_escape_hex", seal(kHead + "t%GG=1\n", 1)},
-                      BadFile{"raw_control_in_key", seal(kHead + "t\tx=1\n", 1)},
-                      BadFile{"wrong_count", seal(kHead + "temp=1\n", 2)},
-                      BadFile{"checksum_mismatch", kHead + "temp=1\nend 1 00000000\n"},
+    ::testing::Values(BadFile{"empty", "", "empty file"},
+                      BadFile{"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0garbage", 18), "cut short"},
+                      BadFile{"other_program", "[settings]\ntemp=1\n", "no end line"},
+                      BadFile{"bad_header", seal("trelvask-settings 2\ntemp=1\n", 1), "bad header"},
+                      BadFile{"no_header", seal("temp=1\n", 1), "bad header"},
+                      BadFile{"header_only_no_end", kHead, "no end line"},
+                      BadFile{"duplicate_key", seal(kHead + "temp=1\ntemp=2\n", 2), "duplicate key"},
+                      BadFile{"duplicate_after_unescape", seal(kHead + "%61=1\na=2\n", 2), "duplicate key"},
+                      BadFile{"value_above_int", seal(kHead + "temp=2147483648\n", 1), "value out of range"},
+                      BadFile{"value_below_int", seal(kHead + "temp=-2147483649\n", 1), "value out of range"},
+                      BadFile{"value_not_number", seal(kHead + "temp=12a\n", 1), "bad value"},
+                      BadFile{"value_empty", seal(kHead + "temp=\n", 1), "bad value"},
+                      BadFile{"value_plus", seal(kHead + "temp=+1\n", 1), "bad value"},
+                      BadFile{"line_without_equals", seal(kHead + "temp\n", 1), "bad line"},
+                      BadFile{"blank_line", seal(kHead + "\ntemp=1\n", 1), "bad line"},
+                      BadFile{"bad_escape", seal(kHead + "te%4=1\n", 1), "bad key"},
+                      BadFile{"bad_escape_hex", seal(kHead + "t%GG=1\n", 1), "bad key"},
+                      BadFile{"raw_control_in_key", seal(kHead + "t\tx=1\n", 1), "bad key"},
+                      BadFile{"wrong_count", seal(kHead + "temp=1\n", 2), "wrong key count"},
+                      BadFile{"checksum_mismatch", kHead + "temp=1\nend 1 00000000\n", "checksum mismatch"},
                       BadFile{"flipped_byte",
                               [] {
                                   std::string s = seal(kHead + "temp=1\n", 1);
                                   s[kHead.size() + 5] = '7';
                                   return s;
-                              }()},
+                              }(),
+                              "checksum mismatch"},
                       BadFile{"crlf",
                               [] {
                                   std::string s = seal(kHead + "temp=1\n", 1);
                                   s.insert(s.size() - 1, "\r");
                                   return s;
-                              }()},
-                      BadFile{"data_after_end", seal(kHead + "temp=1\n", 1) + "x=1\n"},
-                      BadFile{"end_line_twice", seal(kHead + "temp=1\n", 1) + seal(kHead + "temp=1\n", 1)}),
+                              }(),
+                              "bad end line"},
+                      BadFile{"data_after_end", seal(kHead + "temp=1\n", 1) + "x=1\n", "no end line"},
+                      BadFile{"end_line_twice", seal(kHead + "temp=1\n", 1) + seal(kHead + "temp=1\n", 1),
+                              "checksum mismatch"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.label); });
 
 TEST_F(StoreFixture, ADirectoryInPlaceOfTheFileReadsEmptyWithOneLogLine) {
