@@ -20,7 +20,7 @@ struct CallbackKey {
     template <class T> static CallbackKey of(void (T::*fn)(float)) {
         static_assert(sizeof(fn) <= sizeof(CallbackKey), "member pointer wider than the key");
         CallbackKey k;
-        std::memcpy(&k, &fn, sizeof(fn));
+        std::memcpy(static_cast<void*>(&k), &fn, sizeof(fn)); // k is plain bytes
         return k;
     }
 };
