@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <ostream>
+
 namespace eng::test {
 namespace {
 
@@ -23,6 +25,10 @@ struct LandingCase {
 };
 
 const State kStart{{10.1f, 20.3f}, 0.37f, 0.37f, 12.3f};
+
+void PrintTo(const LandingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Landing : public ActionHarness, public ::testing::WithParamInterface<LandingCase> {};
 

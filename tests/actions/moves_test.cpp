@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include <ostream>
+
 namespace eng::test {
 namespace {
 
@@ -57,6 +59,10 @@ TEST_F(Moves, MoveToInASequenceStartsFromWhereTheNodeIsWhenReached) {
 struct StripCase {
     int closeAtFrame;
 };
+
+void PrintTo(const StripCase& c, std::ostream* os) {
+    *os << "close at frame " << c.closeAtFrame;
+}
 
 class SettingsStrip : public ActionHarness, public ::testing::WithParamInterface<StripCase> {
 protected:

@@ -1,6 +1,8 @@
 // Rotate-to turns the shorter way from the rotation as it is, never normalising it.
 #include "ActionHarness.hpp"
 
+#include <ostream>
+
 namespace eng::test {
 namespace {
 
@@ -9,6 +11,10 @@ struct TurnCase {
     float turn; // expected signed turn
     float end;  // expected rotation at the end
 };
+
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << c.from << " -> " << c.to;
+}
 
 class RotateToShortWay : public ActionHarness, public ::testing::WithParamInterface<TurnCase> {};
 

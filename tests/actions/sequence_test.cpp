@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <ostream>
+
 namespace eng::test {
 namespace {
 
@@ -104,7 +106,7 @@ TEST_F(Spawns, LeftoverIsWhatTheLongestPartLeft) {
     // Both parts end in frame 2; what follows must count from 0.025 s, not 0.02 s.
     int firedAt = -1;
     int f = 0;
-    run(Sequence::create({Spawn::create({DelayTime::create(0.02f), DelayTime::create(0.025f)}),
+    run(Sequence::create({Spawn::create({DelayTime::create(0.025f), DelayTime::create(0.02f)}),
                           DelayTime::create(0.0255f), CallFunc::create([&] { firedAt = f; })}));
     for (; f < 10; ++f) {
         frame();
@@ -117,6 +119,10 @@ struct BadInput {
     const char* name;
     std::function<Action*()> make;
 };
+
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Factories : public ::testing::TestWithParam<BadInput> {};
 
