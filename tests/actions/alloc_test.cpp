@@ -7,12 +7,21 @@
 #include <new>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TRELVASK_COUNT_ALLOCS 0
+#else
+#define TRELVASK_COUNT_ALLOCS 1
+#endif
+
+#if TRELVASK_COUNT_ALLOCS
 namespace {
 std::atomic<long> g_allocations{0};
 } // namespace
 
 // Counts every allocation of this test program; only the test below looks at the count.
-void* operator new(std::size_t n) {
+// Not inlined, and every other form goes through these two, so a tool that replaces new
+// and delete (valgrind) sees matching pairs.
+__attribute__((noinline)) void* operator new(std::size_t n) {
     ++g_allocations;
     void* p = std::malloc(n != 0 ? n : 1);
     if (p == nullptr) {
@@ -20,12 +29,24 @@ void* operator new(std::size_t n) {
     }
     return p;
 }
-void operator delete(void* p) noexcept {
+__attribute__((noinline)) void operator delete(void* p) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    ::operator delete(p);
 }
+
+namespace {
+/// False where something else serves operator new (valgrind): counting would prove nothing.
+bool countingWorks() {
+    const long before = g_allocations.load();
+    auto* probe = new std::vector<int>(100);
+    const bool seen = g_allocations.load() > before;
+    delete probe;
+    return seen;
+}
+} // namespace
+#endif
 
 namespace eng::test {
 namespace {
@@ -33,6 +54,12 @@ namespace {
 using SteadyState = ActionHarness;
 
 TEST_F(SteadyState, FramesOfRepeatingActionsAllocateNothing) {
+#if !TRELVASK_COUNT_ALLOCS
+    GTEST_SKIP() << "allocation counting is off under the address sanitizer";
+#else
+    if (!countingWorks()) {
+        GTEST_SKIP() << "operator new is served elsewhere here";
+    }
     std::vector<Node*> nodes;
     int calls = 0;
     for (int i = 0; i < 60; ++i) {
@@ -67,6 +94,7 @@ TEST_F(SteadyState, FramesOfRepeatingActionsAllocateNothing) {
     for (Node* n : nodes) {
         n->release();
     }
+#endif
 }
 
 } // namespace
