@@ -347,13 +347,24 @@ template <class C> struct Play {
             c.addChild(fx, 0);
         }
         c.input_off_for(kInputPause, &C::set_touch_enable);
-        c.clean_tool->setOpacity(kToolAsleep);
-        c.clean_tool->setPosition(dp(kToolHome.x, kToolHome.y));
+        if (c.clean_tool) {
+            c.clean_tool->setOpacity(kToolAsleep);
+            c.clean_tool->setPosition(dp(kToolHome.x, kToolHome.y));
+        }
         Setting_Playarea* panel = *T.panel_global;
-        if (panel && !panel->is_open) {
+        if (panel && !panel->is_open && panel->panel_item[1]) {
             panel->panel_clicked(panel->panel_item[1]);
         }
         apply_level_open_rule();
+    }
+
+    /// N, less the pieces whose picture could not be loaded (they are left out of the play).
+    [[nodiscard]] static int pieces_present(const C& c) {
+        int n = 0;
+        for (int i = 1; i <= T.trash_count; ++i) {
+            n += c.image_garbauge[i] ? 1 : 0;
+        }
+        return n;
     }
 
     static void bin(C& c, int i) {
@@ -375,7 +386,7 @@ template <class C> struct Play {
         praise_at(c, c.dustbin_front ? c.dustbin_front->position() : dp(114.654915f, 130.253235f),
                   kPraiseAfterDrop);
         c.trash_collected += 1;
-        if (c.trash_collected == T.trash_count) {
+        if (c.trash_collected == pieces_present(c)) {
             c.tool_effect(c.clean_tool);
             for (eng::Sprite* part : {c.dustbin_back, c.dustbin_front, c.dustbin_cap}) {
                 if (part) {
