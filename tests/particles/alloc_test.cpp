@@ -18,6 +18,8 @@ std::atomic<long> g_allocations{0};
 }
 
 // Counting replacements of the global allocation functions, for this test program only.
+// Under valgrind run with --soname-synonyms=somalloc=nouserintercepts, else it takes over
+// operator new but not these deletes and reports mismatches.
 // GCC cannot see that these replacements pair malloc with free on purpose.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,10 @@ struct EmissionCase {
     int emitted;
     bool active;
 };
+
+void PrintTo(const EmissionCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class Emission : public ParticleSystemTest, public ::testing::WithParamInterface<EmissionCase> {};
 
