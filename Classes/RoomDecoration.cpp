@@ -1,11 +1,83 @@
-// RoomDecoration: placeholder screen on the scaffold until its own screen is built.
+// RoomDecoration: level 3 on the shared decoration play.
 #include "RoomDecoration.h"
 
+#include "Level_Screen.h"
+
+using Play = decoration::Play<RoomDecoration>;
+
+RoomDecoration* RoomDecoration::create() {
+    return scaffold::create<RoomDecoration>();
+}
+
+eng::Scene* RoomDecoration::createScene() {
+    return scaffold::createScene<RoomDecoration>();
+}
+
+RoomDecoration::RoomDecoration() : ScreenLayer(screen_rows::decoration) {}
+
+RoomDecoration::~RoomDecoration() = default;
+
 bool RoomDecoration::init() {
-    if (!eng::Layer::init()) {
-        return false;
-    }
-    setAnchorPoint({0.5f, 1.0f});
-    start_view_scale();
-    return true;
+    return Play::init(*this);
+}
+
+void RoomDecoration::Create_world(float) {
+    Play::Create_world(*this);
+}
+
+void RoomDecoration::Create_BTN(float) {
+    Play::Create_BTN(*this);
+}
+
+bool RoomDecoration::onTouchBegan(eng::Touch* touch, eng::Event*) {
+    return Play::touchBegan(*this, touch);
+}
+
+void RoomDecoration::Bed_clicked(float) {
+    Play::tap(*this, 0);
+}
+void RoomDecoration::Chair_clicked(float) {
+    Play::tap(*this, 1);
+}
+void RoomDecoration::Floor_clicked(float) {
+    Play::tap(*this, 2);
+}
+void RoomDecoration::zoomer_clicked(float) {
+    Play::tap(*this, 3);
+}
+void RoomDecoration::CupBoard_clicked(float) {
+    Play::tap(*this, 4);
+}
+void RoomDecoration::Carpet_clicked(float) {
+    Play::tap(*this, 5);
+}
+void RoomDecoration::Table_clicked(float) {
+    Play::tap(*this, 6);
+}
+void RoomDecoration::Mirror_clicked(float) {
+    Play::tap(*this, 7);
+}
+void RoomDecoration::Wall_clicked(float) {
+    Play::tap(*this, 8);
+}
+void RoomDecoration::Window_clicked(float) {
+    Play::tap(*this, 9);
+}
+
+void RoomDecoration::partice(float) {
+    Play::partice(*this);
+}
+
+void RoomDecoration::set_TouchEnable(float) {
+    scaffold::set_input(true);
+}
+
+void RoomDecoration::onTouchesMoved(eng::Touch*, eng::Event*) {}
+
+void RoomDecoration::onTouchesEnded(eng::Touch* touch, eng::Event*) {
+    Play::touchEnded(*this, touch);
+}
+
+void RoomDecoration::onKeyReleased(eng::KeyCode key, eng::Event*) {
+    Play::keyReleased<Level_Screen>(key);
 }

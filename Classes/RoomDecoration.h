@@ -1,12 +1,52 @@
-// RoomDecoration: placeholder screen on the scaffold until its own screen is built.
+// RoomDecoration: level 3, a bedroom of ten categories with six looks each, on the shared decoration play.
 #pragma once
 
+#include "DecorationRoom.h"
 #include "ScreenScaffold.h"
 
 class RoomDecoration : public ScreenLayer {
 public:
-    static RoomDecoration* create() { return scaffold::create<RoomDecoration>(); }
-    static eng::Scene* createScene() { return scaffold::createScene<RoomDecoration>(); }
-    RoomDecoration() : ScreenLayer(screen_rows::decoration) {}
+    static constexpr int N = 10;
+    static constexpr int V = 6;
+    static constexpr int wrap_value = V + 1;
+
+    static RoomDecoration* create();
+    static eng::Scene* createScene();
+    RoomDecoration();
+    ~RoomDecoration() override;
+
     bool init() override;
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void onKeyReleased(eng::KeyCode key, eng::Event* event) override;
+
+    void Create_world(float dt);
+    void Create_BTN(float dt);
+
+    // One per category, in k order.
+    void Bed_clicked(float dt);
+    void Chair_clicked(float dt);
+    void Floor_clicked(float dt);
+    void zoomer_clicked(float dt);
+    void CupBoard_clicked(float dt);
+    void Carpet_clicked(float dt);
+    void Table_clicked(float dt);
+    void Mirror_clicked(float dt);
+    void Wall_clicked(float dt);
+    void Window_clicked(float dt);
+
+    void partice(float dt);
+    void set_TouchEnable(float dt);
+    void onTouchesMoved(eng::Touch* touch, eng::Event* event);
+    void onTouchesEnded(eng::Touch* touch, eng::Event* event);
+
+    int variant_no[N] = {};
+    eng::Sprite* item_sprite[N] = {};
+    eng::Sprite* item_btn[N] = {};
+    eng::ParticleSystem* tap_particle = nullptr;
+    float particle_x = 0;
+    float particle_y = 0;
+    int touch_log_no = 0;
+
+private:
+    friend struct decoration::Play<RoomDecoration>;
 };
