@@ -1,0 +1,162 @@
+// The language popup: its timeline, each of the eleven choices stored and shown on the rebuilt
+// main screen, closing, the background that takes every tap, and the strip that stays above it.
+#include "settings_frontend_fixture.h"
+
+#include "Baby_setting_panel.h"
+#include "LanguageSelection.h"
+#include "Level_Screen.h"
+#include "Main_Screen.h"
+
+#include "scene/Sprite.hpp"
+
+#include <string>
+
+namespace {
+
+using frontend::Run;
+
+class LanguagePopup : public Run {
+protected:
+    /// The main screen after its input gate, with the popup opened from its button.
+    LanguageSelection* open() {
+        begin(m_frame);
+        show(Main_Screen::createScene());
+        rt().runSeconds(2.1);
+        tap(layer<Main_Screen>()->lang_button);
+        return layer<LanguageSelection>();
+    }
+    eng::Size m_frame{1024, 768};
+};
+
+class PickLanguage : public LanguagePopup, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PickLanguage, StoresItsNumberAndRebuildsTheMainScreenWithItsTitle) {
+    const int tag = GetParam();
+    eng::SettingsStore::instance().setInteger("set_language", tag + 1); // the same value again still writes
+    LanguageSelection* p = open();
+    ASSERT_NE(p, nullptr);
+    rt().runSeconds(1.0);
+    tap(p->lang_item[tag]);
+    EXPECT_EQ(LanguageID, tag);
+    EXPECT_EQ(logs(("lang_id" + std::to_string(tag)).c_str()), 1);
+    const auto st = store("set_language");
+    ASSERT_EQ(st.size(), 2u);
+    EXPECT_EQ(st[0].value, tag + 1);
+    EXPECT_EQ(st[1].op, "flush");
+    EXPECT_EQ(set_language, &eng::SettingsStore::instance());
+    const auto s = scenes();
+    EXPECT_EQ(s.back().name, "Main_Screen");
+    EXPECT_EQ(s.back().op, "none");
+    rt().runFrames(1);
+    Main_Screen* m = layer<Main_Screen>();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->title, nullptr);
+    EXPECT_EQ(m->title->pictureName(), "Language_title_" + std::to_string(tag + 1) + ".png");
+    EXPECT_EQ(logs("lockopen"), 1); // the title came from the stored choice
+}
+
+INSTANTIATE_TEST_SUITE_P(Eleven, PickLanguage, ::testing::Range(0, 11),
+                         [](const auto& info) { return "tag_" + std::to_string(info.param); });
+
+TEST_F(LanguagePopup, PlacesTheElevenButtonsOnTheGrid) {
+    for (eng::Size frame : {eng::Size{1024, 768}, eng::Size{480, 320}}) {
+        m_frame = frame;
+        LanguageSelection* p = open();
+        const float sx = frame.width / 1024, sy = frame.height / 768;
+        const float xs[3] = {310, 510, 710};
+        const float ys[4] = {650, 510, 340, 180};
+        for (int i = 0; i < 11; ++i) {
+            ASSERT_NE(p->lang_menu[i], nullptr);
+            EXPECT_FLOAT_EQ(p->lang_menu[i]->positionX(), xs[i % 3] * sx) << i;
+            EXPECT_FLOAT_EQ(p->lang_menu[i]->positionY(), ys[i / 3] * sy) << i;
+            EXPECT_EQ(p->lang_item[i]->tag(), i);
+            EXPECT_EQ(p->lang_item[i]->pictureName(), "Language_" + std::to_string(i + 1) + ".png");
+        }
+        EXPECT_EQ(p->lang_menu[11], nullptr);
+    }
+}
+
+TEST_F(LanguagePopup, ButtonsShowAtOneSecondPulsingAndCloseAtTwo) {
+    LanguageSelection* p = open();
+    EXPECT_FALSE(p->lang_item[0]->isVisible());
+    EXPECT_FALSE(p->close_menu->isVisible());
+    rt().runSeconds(1.0);
+    EXPECT_TRUE(p->lang_item[0]->isVisible());
+    EXPECT_FALSE(p->close_menu->isVisible());
+    float lo = 1, hi = 0;
+    for (int i = 0; i < 120; ++i) {
+        rt().runFrames(1);
+        lo = std::min(lo, p->lang_item[4]->scaleX());
+        hi = std::max(hi, p->lang_item[4]->scaleX());
+    }
+    EXPECT_NEAR(lo, 0.5f, 1e-4);
+    EXPECT_NEAR(hi, 0.6f, 1e-4);
+    EXPECT_TRUE(p->close_menu->isVisible());
+    EXPECT_EQ(p->close_menu->position(), eng::Vec2(815, 725));
+}
+
+TEST_F(LanguagePopup, EarlyTapsLandOnTheBackgroundAndOnlyPlayTheTapSound) {
+    LanguageSelection* p = open();
+    const int before = effects("Tap sound.mp3");
+    tap(p->lang_item[3]); // not shown yet
+    rt().tap({815, 725}); // the close button's place, before it shows
+    EXPECT_EQ(effects("Tap sound.mp3"), before + 2);
+    EXPECT_EQ(store("set_language").size(), 0u);
+    EXPECT_EQ(p->position(), eng::Vec2(0, 0));
+    EXPECT_EQ(scenes().size(), 1u);
+}
+
+TEST_F(LanguagePopup, TheBackgroundTakesEveryTapReachingIt) {
+    LanguageSelection* p = open();
+    Main_Screen* m = layer<Main_Screen>();
+    rt().runSeconds(2.0);
+    const int before = effects("Tap sound.mp3");
+    tap(m->play_button); // under the popup
+    EXPECT_EQ(effects("Tap sound.mp3"), before + 1);
+    EXPECT_EQ(effects("PLay_button.wav"), 0);
+    EXPECT_EQ(scenes().size(), 1u);
+    (void)p;
+}
+
+TEST_F(LanguagePopup, ClosingMovesItFarAwayStoresNothingAndFreesTheMainScreen) {
+    LanguageSelection* p = open();
+    rt().runSeconds(2.0);
+    tap(p->close_item);
+    EXPECT_EQ(p->position(), LanguageSelection::kAway);
+    EXPECT_EQ(p->parent(), layer<Main_Screen>());            // not removed
+    EXPECT_GT(p->lang_item[0]->numberOfRunningActions(), 0); // still pulsing off screen
+    EXPECT_EQ(store("set_language").size(), 0u);
+    EXPECT_EQ(LanguageID, 0);
+    tap(layer<Main_Screen>()->play_button);
+    EXPECT_EQ(scenes().back().name, "Level_Screen");
+}
+
+TEST_F(LanguagePopup, TheMainStripStaysAboveThePopupAndKeepsWorking) {
+    LanguageSelection* p = open();
+    ASSERT_TRUE(Mainscreen_setting->is_open);
+    tap(Mainscreen_setting->panel_item[1]);
+    EXPECT_FALSE(Mainscreen_setting->is_open);
+    rt().runSeconds(1.5);
+    tap(Mainscreen_setting->panel_item[1]);
+    EXPECT_TRUE(Mainscreen_setting->is_open);
+    EXPECT_EQ(p->position(), eng::Vec2(0, 0));
+}
+
+TEST_F(LanguagePopup, AMissingBackgroundOrButtonPictureIsLeftOut) {
+    begin({1024, 768});
+    pack_without({"black_bg.png", "Language_5.png"});
+    m_frame = {1024, 768};
+    show(Main_Screen::createScene());
+    rt().runSeconds(2.1);
+    Main_Screen* m = layer<Main_Screen>();
+    tap(m->lang_button);
+    LanguageSelection* p = layer<LanguageSelection>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->bg_item, nullptr);
+    EXPECT_EQ(p->lang_item[4], nullptr);
+    rt().runSeconds(2.0);
+    tap(p->lang_item[5]);
+    EXPECT_EQ(eng::SettingsStore::instance().getInteger("set_language"), 6);
+}
+
+} // namespace
