@@ -88,10 +88,6 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     return true;
 }
 
-std::string ParticleSystem::pictureName() const {
-    return m_config.texture;
-}
-
 void ParticleSystem::resetSeeds() {
     g_seedCounter = 0;
 }

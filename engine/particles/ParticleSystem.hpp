@@ -31,7 +31,6 @@ public:
     static ParticleSystem* create(const std::string& plistFile);
 
     [[nodiscard]] const char* kind() const override { return "particles"; }
-    [[nodiscard]] std::string pictureName() const override;
     [[nodiscard]] const std::string& file() const { return m_file; }
     [[nodiscard]] const ParticleConfig& config() const { return m_config; }
     [[nodiscard]] Texture* texture() const { return m_texture.get(); }
