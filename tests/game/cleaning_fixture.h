@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace cleaning_test {
 
@@ -56,13 +56,13 @@ protected:
     }
 
     /// Serves the real pack without `missing` (links to every other file).
-    void pack_without(std::initializer_list<const char*> missing) {
+    void pack_without(const std::vector<std::string>& missing) {
         m_pack = fs::temp_directory_path() / ("trelvask_cleaning_pack_" + std::to_string(::getpid()));
         fs::remove_all(m_pack);
         fs::create_directories(m_pack);
         for (const auto& e : fs::directory_iterator(kPack)) {
             bool skip = false;
-            for (const char* m : missing) {
+            for (const std::string& m : missing) {
                 skip = skip || e.path().filename() == m;
             }
             if (!skip) {
