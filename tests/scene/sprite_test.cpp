@@ -22,10 +22,13 @@ TEST_F(SpriteTest, UnloadablePictureGivesNullAndOneLogLineForTheWholeRun) {
 TEST_F(SpriteTest, EachPictureIsReadOnce) {
     Sprite* a = Sprite::create("a.png");
     Sprite* b = Sprite::create("a.png");
-    rt->runFrames(2);
+    ASSERT_TRUE(a && b);
+    Texture* first = a->texture();
+    EXPECT_EQ(b->texture(), first);
+    rt->runFrames(2); // the sprites go; the cache keeps the picture
     Sprite* c = Sprite::create("a.png");
-    ASSERT_TRUE(a && b && c);
-    EXPECT_EQ(a->texture(), c->texture());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->texture(), first);
     EXPECT_EQ(TextureCache::instance().diskReads(), 1);
     TextureCache::instance().clear();
     EXPECT_NE(Sprite::create("a.png"), nullptr);
