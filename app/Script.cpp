@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 namespace app {
@@ -116,6 +117,14 @@ bool parseLine(const std::vector<std::string>& w, Command& c, std::string& error
         double y = 0;
         if (!number(i, x) || !number(i + 1, y)) {
             return false;
+        }
+        // A double beyond the float range would reach the touch queue as infinity.
+        for (int k = 0; k < 2; ++k) {
+            if (std::fabs(k == 0 ? x : y) > static_cast<double>(std::numeric_limits<float>::max())) {
+                error = "'" + w[static_cast<std::size_t>(i + k)] +
+                        "' is out of range (usage: " + shape->usage + ")";
+                return false;
+            }
         }
         out = {static_cast<float>(x), static_cast<float>(y)};
         return true;

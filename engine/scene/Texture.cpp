@@ -27,11 +27,21 @@ Texture* Texture::create(int width, int height, std::vector<std::uint8_t> pixels
     return t;
 }
 
+namespace {
+// Widest and tallest picture a file may hold (the pack's largest is 1024).
+constexpr unsigned kMaxSide = 8192;
+} // namespace
+
 Texture* Texture::createFromFile(const std::string& path, std::string name) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return nullptr;
+    }
+    // A damaged header can claim a picture of gigabytes: refuse it rather than die allocating.
+    if (image.width > kMaxSide || image.height > kMaxSide) {
+        png_image_free(&image);
         return nullptr;
     }
     image.format = PNG_FORMAT_RGBA;

@@ -1,0 +1,29 @@
+// Fuzzes the runner's script reader: any text is a list of sane commands or one "file:line: message".
+#include "Script.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::vector<app::Command> commands;
+    std::string error;
+    if (!app::parseScript(text, "fuzz.txt", commands, error)) {
+        if (error.rfind("fuzz.txt:", 0) != 0) {
+            std::abort();
+        }
+        return 0;
+    }
+    for (const app::Command& c : commands) {
+        // The runner hands these straight to the frame loop and the touch queue.
+        if (c.frames < 0 || c.frames > app::kMaxFrames || c.steps < 0 || !std::isfinite(c.at.x) ||
+            !std::isfinite(c.at.y) || !std::isfinite(c.to.x) || !std::isfinite(c.to.y)) {
+            std::abort();
+        }
+    }
+    return 0;
+}
