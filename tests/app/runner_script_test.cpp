@@ -1,0 +1,248 @@
+// The runner's flags and script: bad input refused before anything runs, and each command's frames.
+#include "runner_support.h"
+
+#include <filesystem>
+
+namespace {
+
+using runner_test::events;
+using runner_test::field;
+using runner_test::Folder;
+using runner_test::number;
+using runner_test::run;
+
+struct BadLine {
+    const char* script;
+    int line;
+    const char* says; ///< part of the message
+};
+
+const BadLine kBadLines[] = {
+    {"jump 1 2\n", 1, "unknown command 'jump'"},
+    {"wait\n", 1, "too few arguments to wait"},
+    {"wait 1 2\n", 1, "too many arguments to wait"},
+    {"wait soon\n", 1, "'soon' is not a number"},
+    {"wait -1\n", 1, "wait wants seconds"},
+    {"wait 1e9\n", 1, "wait wants seconds"},
+    {"wait nan\n", 1, "is not a number"},
+    {"frames 2.5\n", 1, "frames wants a whole number"},
+    {"frames -3\n", 1, "frames wants a whole number"},
+    {"# fine\n\nwait 1\n  tap 10\n", 4, "too few arguments to tap"},
+    {"tap 10 20 30\n", 1, "too many arguments to tap"},
+    {"tap 10 y\n", 1, "'y' is not a number"},
+    {"down 1 2 -1\n", 1, "touch id"},
+    {"up 1 2 one\n", 1, "touch id"},
+    {"move 1\n", 1, "too few arguments to move"},
+    {"drag 0 0 10 10\n", 1, "too few arguments to drag"},
+    {"drag 0 0 10 10 0\n", 1, "STEPS"},
+    {"key home\n", 1, "unknown key 'home'"},
+    {"key\n", 1, "too few arguments to key"},
+    {"dump now\n", 1, "too many arguments to dump"},
+    {"screenshot\n", 1, "too few arguments to screenshot"},
+    {"wait 1\nquit\nquit please\n", 3, "too many arguments to quit"},
+    {"WAIT 1\n", 1, "unknown command 'WAIT'"},
+};
+
+TEST(RunnerScript, AMalformedScriptIsRefusedWithFileAndLineBeforeAnythingRuns) {
+    for (const BadLine& c : kBadLines) {
+        SCOPED_TRACE(c.script);
+        Folder f;
+        const std::string script = f.write("bad.txt", c.script);
+        const auto r =
+            run(f, {"--headless", "--data-dir", f / "data", "--script", script, "--trace", f / "t.jsonl"});
+        EXPECT_EQ(r.status, 2);
+        const std::string where = script + ":" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(r.err.rfind(where, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(f / "t.jsonl")) << "no trace: nothing ran";
+        EXPECT_FALSE(std::filesystem::exists(f / "data")) << "the store was not touched";
+    }
+}
+
+TEST(RunnerScript, CommentsBlankLinesAndSpacingAreFine) {
+    Folder f;
+    const std::string script =
+        f.write("ok.txt", "# a comment\n\n   frames 3   # three\n\twait\t0.05\r\n#end");
+    const auto r = run(f, {"--headless", "--data-dir", f / "data", "--script", script});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(RunnerScript, AMissingScriptFileIsAUsageError) {
+    Folder f;
+    const auto r = run(f, {"--headless", "--script", f / "nope.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot read the script"), std::string::npos) << r.err;
+}
+
+struct BadFlags {
+    std::vector<std::string> args;
+    const char* says;
+};
+
+TEST(RunnerFlags, BadFlagsAreRefusedWithStatusTwo) {
+    const BadFlags kCases[] = {
+        {{"--headless", "--bogus"}, "unknown flag '--bogus'"},
+        {{"--headless", "--frame", "1024"}, "--frame wants"},
+        {{"--headless", "--frame", "0x768"}, "--frame wants"},
+        {{"--headless", "--frame", "axb"}, "--frame wants"},
+        {{"--headless", "--frame"}, "--frame wants a value"},
+        {{"--headless", "--seed", "-4"}, "--seed wants"},
+        {{"--headless", "--seed", "4294967296"}, "--seed wants"},
+        {{"--headless", "--verbose=yes"}, "takes no value"},
+        {{"--headless", "--data-dir="}, "must not be empty"},
+        {{}, "--headless"},
+    };
+    for (const BadFlags& c : kCases) {
+        SCOPED_TRACE(c.says);
+        Folder f;
+        const auto r = run(f, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+TEST(RunnerFlags, HelpListsEveryFlag) {
+    Folder f;
+    const auto r = run(f, {"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* flag :
+         {"--headless", "--frame WxH", "--data-dir DIR", "--language CODE", "--seed N", "--script FILE",
+          "--trace FILE", "--java-classpath PATH", "--assets DIR", "--verbose", "--help"}) {
+        EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+    }
+}
+
+TEST(RunnerFlags, TheEqualsFormWorksAndTheTraceGoesToItsFile) {
+    Folder f;
+    const std::string script = f.write("s.txt", "frames 1\ndump\n");
+    const auto r = run(f, {"--headless", "--frame=960x640", "--data-dir=" + (f / "data"),
+                           "--script=" + script, "--trace=" + (f / "t.jsonl"), "--seed=7", "--language=fr"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.empty()) << "the trace went to its file";
+    const std::string trace = runner_test::slurp(f / "t.jsonl");
+    EXPECT_NE(trace.find("\"box\":[0,0,480,320]"), std::string::npos);
+}
+
+TEST(RunnerFlags, VerboseEchoesTheLogToStandardError) {
+    Folder f;
+    const auto quiet = run(f, {"--headless", "--data-dir", f / "data"});
+    EXPECT_EQ(quiet.err.find("dovrin and"), std::string::npos);
+    const auto loud = run(f, {"--headless", "--verbose", "--data-dir", f / "data"});
+    EXPECT_NE(loud.err.find("dovrin and"), std::string::npos) << loud.err;
+}
+
+TEST(RunnerFlags, AnUnwritableTraceFailsWithStatusOne) {
+    Folder f;
+    const auto r = run(f, {"--headless", "--trace", f / "no/such/dir/t.jsonl"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write the trace"), std::string::npos) << r.err;
+}
+
+TEST(RunnerFlags, AnEmptyAssetFolderStillRuns) {
+    Folder f;
+    std::filesystem::create_directories(f / "empty");
+    const std::string script = f.write("s.txt", "wait 1\ndump\n");
+    const auto r =
+        run(f, {"--headless", "--assets", f / "empty", "--data-dir", f / "data", "--script", script});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto trees = events(r, "tree");
+    ASSERT_EQ(trees.size(), 1u);
+    EXPECT_EQ(runner_test::nodes(trees[0]).size(), 2u) << "scene and layer, no pictures";
+}
+
+/// The frame of the first line whose "text" is `text` (-1 if none).
+long frameOfLog(const runner_test::Run& r, const std::string& text) {
+    for (const auto& l : events(r, "log")) {
+        if (field(l, "text") == text) {
+            return std::stol(field(l, "frame"));
+        }
+    }
+    return -1;
+}
+
+TEST(RunnerCommands, InputCommandsLandOnConsecutiveFrames) {
+    Folder f;
+    // Frames 0 and 1; tap: down in 2, up in 3; down 4, move 5, up 6; a 3-step drag: 7 to 11.
+    const std::string script = f.write("s.txt", "frames 2\ntap 100 200\ndown 10 10\nmove 20 20\nup 30 30\n"
+                                                "drag 1 2 3 4 3\ndown 5 5 2\nup 6 6 2\nkey back\ndump\n");
+    const auto r = run(f, {"--headless", "--data-dir", f / "data", "--script", script});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(frameOfLog(r, "x= 100.000000  y = 200.000000"), 3);
+    EXPECT_EQ(frameOfLog(r, "x= 30.000000  y = 30.000000"), 6);
+    EXPECT_EQ(frameOfLog(r, "x= 3.000000  y = 4.000000"), 11);
+    EXPECT_EQ(frameOfLog(r, "x= 6.000000  y = 6.000000"), 13);
+    EXPECT_EQ(frameOfLog(r, "You pressed back button"), 14);
+    const auto trees = events(r, "tree");
+    ASSERT_EQ(trees.size(), 1u);
+    EXPECT_EQ(field(trees[0], "frame"), "14") << "dump takes no frame";
+}
+
+struct WaitCase {
+    const char* script;
+    const char* lastFrame;
+};
+
+TEST(RunnerCommands, WaitRunsRoundedSixtiethsAndFramesRunsN) {
+    const WaitCase kCases[] = {
+        {"wait 0.5\ndump\n", "29"},
+        {"wait 0.51\ndump\n", "30"},
+        {"wait 0.508\ndump\n", "29"},
+        {"frames 5\ndump\n", "4"},
+        {"wait 0\nframes 0\nframes 1\ndump\n", "0"},
+    };
+    for (const WaitCase& c : kCases) {
+        SCOPED_TRACE(c.script);
+        Folder f;
+        const auto r =
+            run(f, {"--headless", "--data-dir", f / "data", "--script", f.write("s.txt", c.script)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto trees = events(r, "tree");
+        ASSERT_EQ(trees.size(), 1u);
+        EXPECT_EQ(field(trees[0], "frame"), c.lastFrame);
+    }
+}
+
+TEST(RunnerCommands, QuitEndsTheRunAndSoDoesTheEndOfTheScript) {
+    Folder f;
+    const auto r = run(
+        f, {"--headless", "--data-dir", f / "data", "--script", f.write("s.txt", "wait 1\nquit\nwait 20\n")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(events(r, "scene").size(), 1u);
+    EXPECT_LT(number(r.lines.back(), "t"), 1.0);
+}
+
+TEST(RunnerCommands, BackgroundPausesMusicAndTimeUntilForeground) {
+    Folder f;
+    const auto r = run(f, {"--headless", "--data-dir", f / "data", "--script",
+                           f.write("s.txt", "wait 1\nbackground\nwait 5\nforeground\nframes 1\ndump\n")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> ops;
+    for (const auto& l : events(r, "music")) {
+        ops.push_back(field(l, "op"));
+    }
+    EXPECT_EQ(ops, (std::vector<std::string>{"play", "volume", "pause", "resume"}));
+    const auto trees = events(r, "tree");
+    ASSERT_EQ(trees.size(), 1u);
+    EXPECT_EQ(field(trees[0], "frame"), "60") << "no frame ran in the background";
+}
+
+TEST(RunnerCommands, ScreenshotWithoutARendererSaysSoAndGoesOn) {
+    Folder f;
+    const auto r = run(f, {"--headless", "--data-dir", f / "data", "--script",
+                           f.write("s.txt", "frames 1\nscreenshot " + (f / "shot.png") + "\ndump\n")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("screenshot: no renderer in this build"), std::string::npos) << r.err;
+    EXPECT_EQ(events(r, "tree").size(), 1u);
+}
+
+TEST(RunnerCommands, WithoutAScriptItLaunchesRunsOneFrameAndQuits) {
+    Folder f;
+    const auto r = run(f, {"--headless", "--data-dir", f / "data"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(events(r, "scene").size(), 1u);
+    EXPECT_EQ(field(r.lines.back(), "frame"), "0");
+}
+
+} // namespace
