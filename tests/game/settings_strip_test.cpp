@@ -233,10 +233,13 @@ TEST_P(Strip, ButtonsBounceByTheirOwnTable) {
             hi = std::max(hi, v.item[tag]->scaleX());
             rt().runFrames(1);
         }
-        rt().runSeconds(0.6);
         EXPECT_NEAR(lo, k.bounce_min[tag] * b(), 1e-4) << tag;
         EXPECT_NEAR(hi, k.bounce_max[tag] * b(), 1e-4) << tag;
+        if (home) {
+            break; // the strip leaves with its play area
+        }
         EXPECT_NEAR(v.item[tag]->scaleX(), b(), 1e-6) << tag;
+        rt().runSeconds(0.6);
     }
 }
 
