@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct Case {
     bool trash_done;      // every piece that is there can be binned and the tool wakes
     bool finishes;        // the room can be completed
 };
+
+void PrintTo(const Case& k, std::ostream* os) {
+    *os << k.name;
+}
 
 const char* const kNoZone = "cleaning: no drop zone, the trash cannot be binned";
 const char* const kNoTool = "cleaning: no cleaning tool, the dirt cannot be wiped";
