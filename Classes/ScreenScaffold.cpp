@@ -3,6 +3,33 @@
 
 #include "events/Event.hpp"
 
+#include <algorithm>
+
+namespace {
+// Every screen alive, so that one leaving can see whether another holds an input gate.
+std::vector<ScreenLayer*>& live_screens() {
+    static std::vector<ScreenLayer*> screens;
+    return screens;
+}
+} // namespace
+
+ScreenLayer::ScreenLayer(const ScreenRow& row) : m_row(&row) {
+    live_screens().push_back(this);
+}
+
+ScreenLayer::~ScreenLayer() {
+    std::erase(live_screens(), this);
+}
+
+bool ScreenLayer::another_screen_holds_a_gate() const {
+    for (const ScreenLayer* s : live_screens()) {
+        if (s != this && s->isRunning() && s->pending_input_gates() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ScreenLayer::delay_5_second(float) {
     schedule(&ScreenLayer::getscale_method, 0);
 }
@@ -62,10 +89,14 @@ void ScreenLayer::remember_gate(eng::CallbackKey key, std::function<void()> run)
 
 void ScreenLayer::onExit() {
     // A helper that switches input on must not die with the screen, or the game freezes for good.
-    for (Gate& g : m_gates) {
-        if (isKeyScheduled(g.key)) {
-            unscheduleKey(g.key);
-            g.run();
+    const bool keep_off = another_screen_holds_a_gate();
+    for (std::size_t i = 0; i < m_gates.size(); ++i) { // by index: a helper may add gates
+        if (isKeyScheduled(m_gates[i].key)) {
+            unscheduleKey(m_gates[i].key);
+            if (!keep_off) {
+                std::function<void()> run = m_gates[i].run;
+                run();
+            }
         }
     }
     eng::Layer::onExit();

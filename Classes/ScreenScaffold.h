@@ -29,6 +29,8 @@ template <class C> C* create() {
         return nullptr;
     }
     std::memset(mem, 0, sizeof(C));
+    // Keeps the zero fill: the optimiser may otherwise drop stores made before a constructor runs.
+    asm volatile("" : : "r"(mem) : "memory");
     C* obj = new (mem) C();
     if (obj->init()) {
         obj->autorelease();
@@ -153,7 +155,8 @@ protected:
     /// Step 5 of the decoration play areas: an instant scale-to (W/1024, H/768 x `scale_view`).
     void instant_view_scale();
 
-    explicit ScreenLayer(const ScreenRow& row) : m_row(&row) {}
+    explicit ScreenLayer(const ScreenRow& row);
+    ~ScreenLayer() override;
 
     /// Touch began goes to the virtual `onTouchBegan`; moved and ended to the screen's own
     /// `onTouchesMoved` / `onTouchesEnded`. Touches are not swallowed.
@@ -168,7 +171,9 @@ protected:
     /// Input off for `seconds`: the app-wide switch goes off and `helper` (the screen's
     /// `set_touch_enable` / `set_TouchEnable`) is scheduled once to switch it on again. If the screen
     /// leaves the running scene while the helper still waits, the helper runs as it leaves: otherwise
-    /// the next screen would start with input off for good.
+    /// the next screen would start with input off for good. It does not run when another screen still
+    /// running holds a gate of its own (an incoming screen that paused input keeps its timeline; its
+    /// helper switches input on in time).
     template <class C> void input_off_for(float seconds, void (C::*helper)(float)) {
         scaffold::set_input(false);
         gate_after(seconds, helper);
@@ -192,6 +197,7 @@ private:
         std::function<void()> run;
     };
     void remember_gate(eng::CallbackKey key, std::function<void()> run);
+    [[nodiscard]] bool another_screen_holds_a_gate() const;
 
     const ScreenRow* m_row;
     std::vector<Gate> m_gates;
