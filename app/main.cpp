@@ -3,6 +3,7 @@
 #include "Runner.h"
 #include "Script.h"
 #include "TraceWriter.h"
+#include "desktop_window.h"
 
 #include "audio/AudioEngine.hpp"
 #include "bridge/Jni.hpp"
@@ -99,7 +100,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.headless) {
-        return usageError("this build has no window: run with --headless");
+        if (!app::desktopAvailable()) {
+            return usageError("this build has no window: run with --headless");
+        }
+        configure(options);
+        return app::runDesktop(options);
     }
     // A malformed script is refused before anything runs.
     std::vector<app::Command> script;

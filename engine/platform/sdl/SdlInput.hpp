@@ -1,0 +1,51 @@
+// Turns SDL events into the engine's touches, keys and window changes.
+#pragma once
+
+#include "core/Math.hpp"
+#include "events/Event.hpp"
+
+#include <SDL_events.h>
+
+#include <array>
+#include <cstdint>
+
+namespace eng {
+
+/// Where translated input goes (the director's queue on the desktop, a recorder in tests).
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    /// Frame pixels: origin top-left, y down.
+    virtual void touch(TouchPhase phase, int id, Vec2 pixel) = 0;
+    virtual void key(KeyCode key, bool pressed) = 0;
+};
+
+/// What the event means for the window and the app's lifecycle.
+enum class WindowSignal { None, Quit, Background, Foreground, Resized };
+
+/// The left mouse button is touch 0; each finger takes the lowest touch id free at its press
+/// (the mouse and fingers share the ids) and keeps it until it lifts. Escape and the AC Back
+/// key are the Back key (repeats ignored). Losing focus or being minimised means background;
+/// gaining focus or being restored, foreground; closing the window or SDL_QUIT, quit.
+class SdlInput {
+public:
+    static constexpr int kMaxTouches = 10;
+
+    SdlInput();
+    /// `windowPixels` converts fingers' normalised positions into frame pixels.
+    WindowSignal handle(const SDL_Event& e, Size windowPixels, InputSink& sink);
+    /// Ends every touch in progress (lost focus): a cancel for each.
+    void cancelAll(InputSink& sink);
+
+private:
+    int takeId();
+    int fingerSlot(SDL_FingerID finger) const;
+
+    std::array<bool, kMaxTouches> m_used{};
+    std::array<SDL_FingerID, kMaxTouches> m_finger{};
+    std::array<bool, kMaxTouches> m_isFinger{};
+    std::array<Vec2, kMaxTouches> m_last{};
+    int m_mouseId = -1;
+};
+
+} // namespace eng

@@ -1,0 +1,125 @@
+// SDL2 window, renderer and streaming texture; message boxes for the exit question.
+#include "platform/sdl/SdlWindow.hpp"
+
+#include <SDL.h>
+
+#include <new>
+
+namespace eng {
+
+SdlWindow* SdlWindow::create(const std::string& title, int width, int height, std::string* error) {
+    const bool wasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    // Fingers are handled as fingers; the mouse events SDL would make from them are not wanted.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (!wasUp && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (error) {
+            *error = std::string("no display: ") + SDL_GetError();
+        }
+        return nullptr;
+    }
+    auto* w = new (std::nothrow) SdlWindow();
+    if (!w) {
+        return nullptr;
+    }
+    w->m_ownsVideo = !wasUp;
+    w->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (w->m_window) {
+        w->m_renderer =
+            SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!w->m_renderer) {
+            w->m_renderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (!w->m_window || !w->m_renderer) {
+        if (error) {
+            *error = std::string("cannot open the window: ") + SDL_GetError();
+        }
+        delete w;
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(w->m_renderer, &info) == 0) {
+        w->m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (m_texture) {
+        SDL_DestroyTexture(m_texture);
+    }
+    if (m_renderer) {
+        SDL_DestroyRenderer(m_renderer);
+    }
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+    }
+    if (m_ownsVideo) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+Size SdlWindow::size() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+std::string SdlWindow::title() const {
+    return SDL_GetWindowTitle(m_window);
+}
+
+void SdlWindow::setTitle(const std::string& title) {
+    SDL_SetWindowTitle(m_window, title.c_str());
+}
+
+std::uint32_t SdlWindow::id() const {
+    return SDL_GetWindowID(m_window);
+}
+
+void SdlWindow::present(const std::uint8_t* rgba, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    if (!m_texture || width != m_texWidth || height != m_texHeight) {
+        if (m_texture) {
+            SDL_DestroyTexture(m_texture);
+        }
+        m_texture =
+            SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
+        m_texWidth = width;
+        m_texHeight = height;
+        if (!m_texture) {
+            return;
+        }
+    }
+    SDL_UpdateTexture(m_texture, nullptr, rgba, width * 4);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_renderer);
+}
+
+bool SdlWindow::confirm(const char* title, const char* message) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = m_window;
+    box.title = title;
+    box.message = message;
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        return false;
+    }
+    return pressed == 1;
+}
+
+} // namespace eng

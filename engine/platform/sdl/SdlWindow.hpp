@@ -1,0 +1,48 @@
+// The desktop window: shows frames drawn in memory, and asks the player yes/no questions.
+#pragma once
+
+#include "core/Math.hpp"
+
+#include <cstdint>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+
+/// A resizable window with a streaming texture the size of the last frame presented. Vsync when
+/// the driver offers it; callers still pace frames themselves.
+class SdlWindow {
+public:
+    /// Null (with the reason in `error`) when there is no display or the window cannot be made.
+    static SdlWindow* create(const std::string& title, int width, int height, std::string* error);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    /// The window's size in pixels (mouse coordinates use the same units).
+    [[nodiscard]] Size size() const;
+    [[nodiscard]] std::string title() const;
+    void setTitle(const std::string& title);
+    [[nodiscard]] std::uint32_t id() const;
+    /// Shows an RGBA frame (rows from the top), stretched over the whole window.
+    void present(const std::uint8_t* rgba, int width, int height);
+    /// A modal yes/no box; true on yes. False when no box can be shown.
+    bool confirm(const char* title, const char* message);
+    [[nodiscard]] bool vsync() const { return m_vsync; }
+
+private:
+    SdlWindow() = default;
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    int m_texWidth = 0;
+    int m_texHeight = 0;
+    bool m_vsync = false;
+    bool m_ownsVideo = false;
+};
+
+} // namespace eng
