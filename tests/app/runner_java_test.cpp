@@ -1,0 +1,62 @@
+// The runner with its own JVM (--java-classpath): bridge requests reach our Java stand-in.
+#include "runner_support.h"
+
+#include "bridge/Jvm.hpp"
+
+namespace {
+
+using runner_test::events;
+using runner_test::field;
+using runner_test::Folder;
+using runner_test::run;
+
+class RunnerJava : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!eng::JvmLauncher::available()) {
+            GTEST_SKIP() << "needs a Java VM (libjvm) on this machine";
+        }
+    }
+    /// Bridge records of `method`: how many, and how many found the Java method.
+    static std::pair<int, int> lookups(const runner_test::Run& r, const std::string& method) {
+        int all = 0;
+        int found = 0;
+        for (const auto& l : events(r, "bridge")) {
+            if (field(l, "method") == method) {
+                ++all;
+                found += field(l, "found") == "true" ? 1 : 0;
+            }
+        }
+        return {all, found};
+    }
+};
+
+TEST_F(RunnerJava, RequestsReachTheJavaSide) {
+    Folder f;
+    const std::string script = f.write("s.txt", "wait 1\nkey back\nwait 0.2\n");
+    const auto r = run(f, {"--headless", "--java-classpath", TRELVASK_JAVA_TEST_CLASSES, "--data-dir",
+                           f / "data", "--script", script});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lookups(r, "extiDialog"), std::make_pair(1, 1));
+    // The stand-in answers 1.0: the loading screen keeps asking, once a frame from 0.5 s on.
+    const auto [asked, found] = lookups(r, "getScaleLevel");
+    EXPECT_GT(asked, 30);
+    EXPECT_EQ(found, asked);
+    int heights = 0;
+    for (const auto& l : events(r, "log")) {
+        heights += field(l, "text") == "Get Scale Height 1.000000" ? 1 : 0;
+    }
+    EXPECT_EQ(heights, asked) << "the line comes with each call made";
+}
+
+TEST_F(RunnerJava, AClassPathWithoutTheActivityDropsEveryRequestAndPlaysOn) {
+    Folder f;
+    const std::string script = f.write("s.txt", "wait 1\nkey back\nwait 10\n");
+    const auto r =
+        run(f, {"--headless", "--java-classpath", f.path(), "--data-dir", f / "data", "--script", script});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lookups(r, "extiDialog"), std::make_pair(1, 0));
+    EXPECT_EQ(events(r, "scene").size(), 2u) << "the main screen still comes at 10 s";
+}
+
+} // namespace
