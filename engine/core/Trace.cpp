@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace eng {
 
@@ -13,17 +14,28 @@ double g_time = 0;
 
 const char* kindName(TraceKind k) {
     switch (k) {
-    case TraceKind::Scene: return "scene";
-    case TraceKind::Effect: return "effect";
-    case TraceKind::StopEffects: return "stop_effects";
-    case TraceKind::Music: return "music";
-    case TraceKind::EffectsVolume: return "effects_volume";
-    case TraceKind::Store: return "store";
-    case TraceKind::Bridge: return "bridge";
-    case TraceKind::Log: return "log";
-    case TraceKind::Input: return "input";
-    case TraceKind::Particle: return "particle";
-    case TraceKind::Tree: return "tree";
+    case TraceKind::Scene:
+        return "scene";
+    case TraceKind::Effect:
+        return "effect";
+    case TraceKind::StopEffects:
+        return "stop_effects";
+    case TraceKind::Music:
+        return "music";
+    case TraceKind::EffectsVolume:
+        return "effects_volume";
+    case TraceKind::Store:
+        return "store";
+    case TraceKind::Bridge:
+        return "bridge";
+    case TraceKind::Log:
+        return "log";
+    case TraceKind::Input:
+        return "input";
+    case TraceKind::Particle:
+        return "particle";
+    case TraceKind::Tree:
+        return "tree";
     }
     return "unknown";
 }
@@ -33,12 +45,23 @@ std::string number(double v) {
         return "null";
     }
     char buf[64];
+    // Values that came from a float (volumes, positions) print as that float's shortest form: 0.3, not
+    // 0.300000012.
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) == v) {
+        for (int prec = 1; prec <= 9; ++prec) {
+            std::snprintf(buf, sizeof buf, "%.*g", prec, v);
+            if (std::strtof(buf, nullptr) == f) {
+                return buf;
+            }
+        }
+    }
     std::snprintf(buf, sizeof buf, "%.9g", v);
     return buf;
 }
 
 TraceRecord rec(TraceKind k, std::string name = {}, std::string op = {}, double value = 0, bool flag = false,
-               float x = 0, float y = 0) {
+                float x = 0, float y = 0) {
     TraceRecord r;
     r.kind = k;
     r.name = std::move(name);
@@ -65,11 +88,21 @@ std::string jsonString(std::string_view s) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -92,8 +125,11 @@ std::string toJson(const TraceRecord& r) {
         s += ",\"layer\":" + jsonString(r.name) + ",\"transition\":" + jsonString(r.op) +
              ",\"duration\":" + number(r.value);
         break;
-    case TraceKind::Effect: s += ",\"file\":" + jsonString(r.name); break;
-    case TraceKind::StopEffects: break;
+    case TraceKind::Effect:
+        s += ",\"file\":" + jsonString(r.name);
+        break;
+    case TraceKind::StopEffects:
+        break;
     case TraceKind::Music:
         s += ",\"op\":" + jsonString(r.op);
         if (r.op == "play") {
@@ -102,7 +138,9 @@ std::string toJson(const TraceRecord& r) {
             s += ",\"value\":" + number(r.value);
         }
         break;
-    case TraceKind::EffectsVolume: s += ",\"value\":" + number(r.value); break;
+    case TraceKind::EffectsVolume:
+        s += ",\"value\":" + number(r.value);
+        break;
     case TraceKind::Store:
         s += ",\"op\":" + jsonString(r.op);
         if (r.op == "set") {
@@ -112,25 +150,39 @@ std::string toJson(const TraceRecord& r) {
     case TraceKind::Bridge:
         s += ",\"method\":" + jsonString(r.name) + ",\"found\":" + (r.flag ? "true" : "false");
         break;
-    case TraceKind::Log: s += ",\"text\":" + jsonString(r.name); break;
-    case TraceKind::Input: s += std::string(",\"enabled\":") + (r.flag ? "true" : "false"); break;
+    case TraceKind::Log:
+        s += ",\"text\":" + jsonString(r.name);
+        break;
+    case TraceKind::Input:
+        s += std::string(",\"enabled\":") + (r.flag ? "true" : "false");
+        break;
     case TraceKind::Particle:
         s += ",\"file\":" + jsonString(r.name) + ",\"x\":" + number(r.x) + ",\"y\":" + number(r.y);
         break;
-    case TraceKind::Tree: s += ",\"nodes\":" + r.name; break;
+    case TraceKind::Tree:
+        s += ",\"nodes\":" + r.name;
+        break;
     }
     s += "}";
     return s;
 }
 
-Trace* Trace::active() { return g_active; }
-void Trace::attach(Trace* t) { g_active = t; }
+Trace* Trace::active() {
+    return g_active;
+}
+void Trace::attach(Trace* t) {
+    g_active = t;
+}
 void Trace::setClock(std::int64_t frame, double t) {
     g_frame = frame;
     g_time = t;
 }
-std::int64_t Trace::frame() { return g_frame; }
-double Trace::time() { return g_time; }
+std::int64_t Trace::frame() {
+    return g_frame;
+}
+double Trace::time() {
+    return g_time;
+}
 
 void Trace::record(TraceRecord r) {
     if (onRecord) {

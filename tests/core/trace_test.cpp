@@ -18,8 +18,9 @@ TEST(TraceJson, RecordsCarryFrameTimeAndFields) {
     eng::Trace::attach(nullptr);
 
     ASSERT_EQ(t.records().size(), 5u);
-    EXPECT_EQ(eng::toJson(t.records()[0]),
-              R"({"frame":30,"t":0.5,"ev":"scene","layer":"Main_Screen","transition":"radial_cw","duration":1})");
+    EXPECT_EQ(
+        eng::toJson(t.records()[0]),
+        R"({"frame":30,"t":0.5,"ev":"scene","layer":"Main_Screen","transition":"radial_cw","duration":1})");
     EXPECT_EQ(eng::toJson(t.records()[1]), R"({"frame":30,"t":0.5,"ev":"effect","file":"Tap sound.mp3"})");
     EXPECT_EQ(eng::toJson(t.records()[2]),
               R"({"frame":30,"t":0.5,"ev":"store","op":"set","key":"temp","value":1})");
@@ -43,6 +44,24 @@ TEST(Log, CaptureSeesFormattedLinesAndTraceGetsThem) {
     EXPECT_TRUE(cap.contains("x= 1.500000  y = 2.000000"));
     ASSERT_EQ(t.count(eng::TraceKind::Log), 1);
     EXPECT_EQ(t.records()[0].name, "x= 1.500000  y = 2.000000");
+}
+
+} // namespace
+
+namespace {
+
+TEST(TraceJson, FloatValuesPrintInTheirShortestForm) {
+    eng::Trace t;
+    eng::Trace::attach(&t);
+    eng::Trace::setClock(31, 31 / 60.0);
+    eng::trace::musicVolume(0.3f);
+    eng::trace::particle("yanhua.plist", 450.149048f, 500.852509f);
+    eng::Trace::attach(nullptr);
+    EXPECT_EQ(eng::toJson(t.records()[0]),
+              R"({"frame":31,"t":0.516666667,"ev":"music","op":"volume","value":0.3})");
+    EXPECT_EQ(
+        eng::toJson(t.records()[1]),
+        R"({"frame":31,"t":0.516666667,"ev":"particle","file":"yanhua.plist","x":450.149048,"y":500.852509})");
 }
 
 } // namespace
