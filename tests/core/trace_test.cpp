@@ -61,7 +61,7 @@ TEST(TraceJson, FloatValuesPrintInTheirShortestForm) {
               R"({"frame":31,"t":0.516666667,"ev":"music","op":"volume","value":0.3})");
     EXPECT_EQ(
         eng::toJson(t.records()[1]),
-        R"({"frame":31,"t":0.516666667,"ev":"particle","file":"yanhua.plist","x":450.149048,"y":500.852509})");
+        R"({"frame":31,"t":0.516666667,"ev":"particle","file":"yanhua.plist","x":450.14905,"y":500.8525})");
 }
 
 } // namespace
