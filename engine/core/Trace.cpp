@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace eng {
 
@@ -51,7 +52,7 @@ std::string number(double v) {
     if (static_cast<double>(f) == v) {
         for (int prec = 1; prec <= 9; ++prec) {
             std::snprintf(buf, sizeof buf, "%.*g", prec, v);
-            if (std::strtof(buf, nullptr) == f) {
+            if (std::strtof(buf, nullptr) == f && std::strchr(buf, 'e') == nullptr) {
                 return buf;
             }
         }

@@ -55,10 +55,14 @@ TEST(TraceJson, FloatValuesPrintInTheirShortestForm) {
     eng::Trace::attach(&t);
     eng::Trace::setClock(31, 31 / 60.0);
     eng::trace::musicVolume(0.3f);
+    eng::Trace::setClock(600, 10.0);
+    eng::trace::effectsVolume(1.0);
+    eng::Trace::setClock(31, 31 / 60.0);
     eng::trace::particle("yanhua.plist", 450.149048f, 500.852509f);
     eng::Trace::attach(nullptr);
     EXPECT_EQ(eng::toJson(t.records()[0]),
               R"({"frame":31,"t":0.516666667,"ev":"music","op":"volume","value":0.3})");
+    EXPECT_EQ(eng::toJson(t.records()[1]), R"({"frame":600,"t":10,"ev":"effects_volume","value":1})");
     EXPECT_EQ(
         eng::toJson(t.records()[1]),
         R"({"frame":31,"t":0.516666667,"ev":"particle","file":"yanhua.plist","x":450.14905,"y":500.8525})");
