@@ -90,7 +90,6 @@ TEST(RunnerFlags, BadFlagsAreRefusedWithStatusTwo) {
         {{"--headless", "--seed", "4294967296"}, "--seed wants"},
         {{"--headless", "--verbose=yes"}, "takes no value"},
         {{"--headless", "--data-dir="}, "must not be empty"},
-        {{}, "--headless"},
     };
     for (const BadFlags& c : kCases) {
         SCOPED_TRACE(c.says);
@@ -227,13 +226,18 @@ TEST(RunnerCommands, BackgroundPausesMusicAndTimeUntilForeground) {
     EXPECT_EQ(field(trees[0], "frame"), "60") << "no frame ran in the background";
 }
 
-TEST(RunnerCommands, ScreenshotWithoutARendererSaysSoAndGoesOn) {
+TEST(RunnerCommands, ScreenshotWritesAPngOfTheFrameAndAFailureDoesNotStopTheRun) {
     Folder f;
+    const std::string shot = f / "shot.png";
     const auto r = run(f, {"--headless", "--data-dir", f / "data", "--script",
-                           f.write("s.txt", "frames 1\nscreenshot " + (f / "shot.png") + "\ndump\n")});
+                           f.write("s.txt", "frames 1\nscreenshot " + shot + "\nscreenshot " +
+                                                (f / "no/dir/x.png") + "\ndump\n")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("screenshot: no renderer in this build"), std::string::npos) << r.err;
-    EXPECT_EQ(events(r, "tree").size(), 1u);
+    const std::string png = runner_test::slurp(shot);
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_NE(r.err.find("screenshot: "), std::string::npos) << "the unwritable one is reported";
+    EXPECT_EQ(events(r, "tree").size(), 1u) << "and the script goes on";
 }
 
 TEST(RunnerCommands, WithoutAScriptItLaunchesRunsOneFrameAndQuits) {
