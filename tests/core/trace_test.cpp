@@ -64,7 +64,7 @@ TEST(TraceJson, FloatValuesPrintInTheirShortestForm) {
               R"({"frame":31,"t":0.516666667,"ev":"music","op":"volume","value":0.3})");
     EXPECT_EQ(eng::toJson(t.records()[1]), R"({"frame":600,"t":10,"ev":"effects_volume","value":1})");
     EXPECT_EQ(
-        eng::toJson(t.records()[1]),
+        eng::toJson(t.records()[2]),
         R"({"frame":31,"t":0.516666667,"ev":"particle","file":"yanhua.plist","x":450.14905,"y":500.8525})");
 }
 
