@@ -20,8 +20,12 @@ std::string& rootDir() {
 }
 } // namespace
 
-void Assets::setRoot(std::string dir) { rootDir() = std::move(dir); }
-const std::string& Assets::root() { return rootDir(); }
+void Assets::setRoot(std::string dir) {
+    rootDir() = std::move(dir);
+}
+const std::string& Assets::root() {
+    return rootDir();
+}
 
 std::string Assets::path(const std::string& name) {
     if (!name.empty() && name[0] == '/') {

@@ -13,7 +13,9 @@ std::string& override() {
 }
 } // namespace
 
-void Device::setLanguageOverride(std::string code) { override() = std::move(code); }
+void Device::setLanguageOverride(std::string code) {
+    override() = std::move(code);
+}
 
 std::string Device::codeOf(const std::string& locale) {
     // LANGUAGE may list several ("fr:en"): the first decides.

@@ -15,11 +15,19 @@ Capture* g_capture = nullptr;
 thread_local char g_buffer[2048];
 } // namespace
 
-void setEcho(bool on) { g_echo = on; }
-bool echo() { return g_echo; }
+void setEcho(bool on) {
+    g_echo = on;
+}
+bool echo() {
+    return g_echo;
+}
 
-Capture::Capture() : m_prev(g_capture) { g_capture = this; }
-Capture::~Capture() { g_capture = m_prev; }
+Capture::Capture() : m_prev(g_capture) {
+    g_capture = this;
+}
+Capture::~Capture() {
+    g_capture = m_prev;
+}
 
 bool Capture::contains(const std::string& line) const {
     return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
@@ -28,8 +36,9 @@ int Capture::count(const std::string& line) const {
     return static_cast<int>(std::count(m_lines.begin(), m_lines.end(), line));
 }
 int Capture::countContaining(const std::string& part) const {
-    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(),
-                                          [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(), [&](const std::string& l) {
+        return l.find(part) != std::string::npos;
+    }));
 }
 
 void deliver(const char* line, const char* tag) {

@@ -12,7 +12,11 @@ std::mt19937& engine() {
 }
 } // namespace
 
-void Random::seed(std::uint32_t s) { engine().seed(s); }
-std::uint32_t Random::next() { return static_cast<std::uint32_t>(engine()()); }
+void Random::seed(std::uint32_t s) {
+    engine().seed(s);
+}
+std::uint32_t Random::next() {
+    return static_cast<std::uint32_t>(engine()());
+}
 
 } // namespace eng

@@ -30,7 +30,9 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-void AutoreleasePool::add(Ref* obj) { pool().push_back(obj); }
+void AutoreleasePool::add(Ref* obj) {
+    pool().push_back(obj);
+}
 
 void AutoreleasePool::drain() {
     auto& objects = pool();
@@ -43,6 +45,8 @@ void AutoreleasePool::drain() {
     draining.clear();
 }
 
-std::size_t AutoreleasePool::size() { return pool().size(); }
+std::size_t AutoreleasePool::size() {
+    return pool().size();
+}
 
 } // namespace eng

@@ -10,15 +10,27 @@
 
 namespace eng {
 
-enum class TraceKind { Scene, Effect, StopEffects, Music, EffectsVolume, Store, Bridge, Log, Input, Particle, Tree };
+enum class TraceKind {
+    Scene,
+    Effect,
+    StopEffects,
+    Music,
+    EffectsVolume,
+    Store,
+    Bridge,
+    Log,
+    Input,
+    Particle,
+    Tree
+};
 
 /// One record. Which fields mean something depends on the kind:
 /// Scene: name = layer class, op = transition ("none", "fade", "radial_cw"), value = duration.
 /// Effect: name = file. StopEffects: nothing.
-/// Music: op ("play", "pause", "resume", "stop", "volume"), name = file and flag = loop (play), value (volume).
-/// EffectsVolume: value. Store: op ("set", "flush"), name = key, value (set).
-/// Bridge: name = Java method, flag = found. Log: name = the line. Input: flag = enabled.
-/// Particle: name = file, x, y in world coordinates. Tree: name = JSON array of the nodes.
+/// Music: op ("play", "pause", "resume", "stop", "volume"), name = file and flag = loop (play), value
+/// (volume). EffectsVolume: value. Store: op ("set", "flush"), name = key, value (set). Bridge: name = Java
+/// method, flag = found. Log: name = the line. Input: flag = enabled. Particle: name = file, x, y in world
+/// coordinates. Tree: name = JSON array of the nodes.
 struct TraceRecord {
     TraceKind kind = TraceKind::Log;
     std::int64_t frame = 0;
