@@ -1,4 +1,4 @@
-// The software renderer: span-by-span rasterizing of transformed pictures into a memory frame.
+// The software renderer: recorded draws rasterized span by span, in bands across worker threads.
 #include "render/SoftwareRenderer.hpp"
 
 #include "scene/Texture.hpp"
@@ -49,21 +49,84 @@ void solveSpan(double a, double b, double lo, double hi, int& first, int& last) 
     last = std::min(last, static_cast<int>(std::min(to, 1e9)));
 }
 
-void blendPixel(std::uint8_t* d, unsigned r, unsigned g, unsigned b, unsigned a, BlendMode mode) {
+// Two 8-bit channels per 32-bit word (R and B, or G and A), 8 bits of headroom each.
+constexpr std::uint32_t kLanes = 0x00FF00FFu;
+
+std::uint32_t lerpLanes(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    return (((a & kLanes) * (256 - w) + (b & kLanes) * w) >> 8) & kLanes;
+}
+
+// Bilinear mix of two texels by w in 0..256.
+std::uint32_t lerpPixel(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    return lerpLanes(a, b, w) | (lerpLanes(a >> 8, b >> 8, w) << 8);
+}
+
+// Lanes times f / 255 (f in 0..255), rounded.
+std::uint32_t scaleLanes(std::uint32_t lanes, std::uint32_t f) {
+    std::uint32_t t = lanes * f + 0x00800080u;
+    return ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
+}
+
+// Lane-wise sum clamped at 255.
+std::uint32_t addLanes(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t sum = a + b;
+    const std::uint32_t over = (sum >> 8) & 0x00010001u;
+    return (sum | (over * 0xFFu)) & kLanes;
+}
+
+// Premultiplied src over dst, or src added onto dst.
+std::uint32_t blendOver(std::uint32_t src, std::uint32_t dst, BlendMode mode) {
     if (mode == BlendMode::Additive) {
-        d[0] = static_cast<std::uint8_t>(std::min(255u, d[0] + r));
-        d[1] = static_cast<std::uint8_t>(std::min(255u, d[1] + g));
-        d[2] = static_cast<std::uint8_t>(std::min(255u, d[2] + b));
-        return;
+        const std::uint32_t rb = addLanes(src & kLanes, dst & kLanes);
+        const std::uint32_t g = addLanes((src >> 8) & 0xFFu, (dst >> 8) & 0xFFu);
+        return rb | (g << 8) | (dst & 0xFF000000u);
     }
-    const unsigned inv = 255 - a;
-    d[0] = static_cast<std::uint8_t>(std::min(255u, r + (d[0] * inv + 127) / 255));
-    d[1] = static_cast<std::uint8_t>(std::min(255u, g + (d[1] * inv + 127) / 255));
-    d[2] = static_cast<std::uint8_t>(std::min(255u, b + (d[2] * inv + 127) / 255));
-    d[3] = static_cast<std::uint8_t>(std::min(255u, a + (d[3] * inv + 127) / 255));
+    const std::uint32_t inv = 255 - (src >> 24);
+    const std::uint32_t rb = addLanes(src & kLanes, scaleLanes(dst & kLanes, inv));
+    const std::uint32_t ga = addLanes((src >> 8) & kLanes, scaleLanes((dst >> 8) & kLanes, inv));
+    return rb | (ga << 8);
+}
+
+// Multiplies each channel by its factor in 0..256.
+std::uint32_t tintPixel(std::uint32_t c, const unsigned m[4]) {
+    const std::uint32_t r = ((c & 0xFFu) * m[0]) >> 8;
+    const std::uint32_t g = (((c >> 8) & 0xFFu) * m[1]) >> 8;
+    const std::uint32_t b = (((c >> 16) & 0xFFu) * m[2]) >> 8;
+    const std::uint32_t a = ((c >> 24) * m[3]) >> 8;
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+std::uint32_t packed(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void store(std::uint8_t* p, std::uint32_t c) {
+    p[0] = static_cast<std::uint8_t>(c);
+    p[1] = static_cast<std::uint8_t>(c >> 8);
+    p[2] = static_cast<std::uint8_t>(c >> 16);
+    p[3] = static_cast<std::uint8_t>(c >> 24);
 }
 
 } // namespace
+
+SoftwareRenderer::SoftwareRenderer(unsigned threads) {
+    if (threads == 0) {
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    }
+    m_threads = threads;
+}
+
+SoftwareRenderer::~SoftwareRenderer() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_workers) {
+        t.join();
+    }
+}
 
 void SoftwareRenderer::beginFrame(Size framePixels) {
     const int w = std::max(0, static_cast<int>(std::lround(framePixels.width)));
@@ -73,14 +136,8 @@ void SoftwareRenderer::beginFrame(Size framePixels) {
         m_height = h;
         m_pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
     }
-    const std::uint8_t c[4] = {toByte(m_clear.r), toByte(m_clear.g), toByte(m_clear.b), 255};
-    for (std::size_t i = 0; i < m_pixels.size(); i += 4) {
-        m_pixels[i] = c[0];
-        m_pixels[i + 1] = c[1];
-        m_pixels[i + 2] = c[2];
-        m_pixels[i + 3] = c[3];
-    }
-    m_maskOn = false;
+    m_commands.clear();
+    m_mask = Mask{};
 }
 
 SoftwareRenderer::Pixel SoftwareRenderer::pixel(int x, int y) const {
@@ -92,61 +149,169 @@ SoftwareRenderer::Pixel SoftwareRenderer::pixel(int x, int y) const {
 }
 
 void SoftwareRenderer::beginSectorMask(Vec2 centre, float fromDegrees, float sweepDegrees) {
-    m_maskOn = true;
-    m_maskCentre = centre;
-    m_maskAll = sweepDegrees >= 360.0f;
-    m_maskNone = !(sweepDegrees > 0.0f);
-    m_maskWide = sweepDegrees > 180.0f;
-    m_maskFrom = direction(fromDegrees);
-    m_maskTo = direction(fromDegrees + sweepDegrees);
+    m_mask.on = true;
+    m_mask.centre = centre;
+    m_mask.all = sweepDegrees >= 360.0f;
+    m_mask.none = !(sweepDegrees > 0.0f);
+    m_mask.wide = sweepDegrees > 180.0f;
+    m_mask.from = direction(fromDegrees);
+    m_mask.to = direction(fromDegrees + sweepDegrees);
 }
 
 void SoftwareRenderer::endMask() {
-    m_maskOn = false;
+    m_mask = Mask{};
 }
 
-bool SoftwareRenderer::masked(float px, float py) const {
-    if (!m_maskOn || m_maskAll) {
+bool SoftwareRenderer::Mask::hides(float px, float py) const {
+    if (!on || all) {
         return false;
     }
-    if (m_maskNone) {
+    if (none) {
         return true;
     }
-    const Vec2 d{px - m_maskCentre.x, py - m_maskCentre.y};
-    if (m_maskWide) {
+    const Vec2 d{px - centre.x, py - centre.y};
+    if (wide) {
         // Outside only within the narrow rest of the turn, from the end back to the start.
-        return cross(m_maskTo, d) > 0 && cross(d, m_maskFrom) > 0;
+        return cross(to, d) > 0 && cross(d, from) > 0;
     }
-    return !(cross(m_maskFrom, d) >= 0 && cross(d, m_maskTo) >= 0);
+    return !(cross(from, d) >= 0 && cross(d, to) >= 0);
 }
 
 void SoftwareRenderer::fillRect(const Rect& r, Color4 color) {
-    const float alpha = std::clamp(color.a, 0.0f, 1.0f);
-    if (alpha <= 0 || m_width == 0 || m_height == 0) {
+    if (!(color.a > 0) || m_width == 0 || m_height == 0) {
         return;
     }
-    // Pixels whose centres lie inside the rectangle.
-    const int x0 = std::max(0, static_cast<int>(std::ceil(r.minX() - 0.5f)));
-    const int x1 = std::min(m_width - 1, static_cast<int>(std::ceil(r.maxX() - 0.5f)) - 1);
-    const int y0 = std::max(0, static_cast<int>(std::ceil(r.minY() - 0.5f)));
-    const int y1 = std::min(m_height - 1, static_cast<int>(std::ceil(r.maxY() - 0.5f)) - 1);
-    const unsigned a = toByte(alpha);
-    const unsigned cr = toByte(color.r * alpha);
-    const unsigned cg = toByte(color.g * alpha);
-    const unsigned cb = toByte(color.b * alpha);
-    for (int y = y0; y <= y1; ++y) {
-        std::uint8_t* row = &m_pixels[static_cast<std::size_t>(y) * m_width * 4];
-        for (int x = x0; x <= x1; ++x) {
-            if (m_maskOn && masked(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)) {
-                continue;
-            }
-            blendPixel(row + x * 4, cr, cg, cb, a, BlendMode::Normal);
-        }
-    }
+    Command c;
+    c.rect = r;
+    c.color = color;
+    c.mask = m_mask;
+    m_commands.push_back(c);
 }
 
 void SoftwareRenderer::drawTexture(const Texture& tex, const AffineTransform& toFrame, Color4 tint,
                                    BlendMode blend) {
+    if (tex.width() <= 0 || tex.height() <= 0 || !(tint.a > 0) || m_width == 0 || m_height == 0) {
+        return;
+    }
+    // Decoding is lazy and not for several threads at once: it happens here, on the caller's.
+    const std::vector<std::uint8_t>& texels = tex.pixels();
+    if (texels.size() != static_cast<std::size_t>(tex.width()) * static_cast<std::size_t>(tex.height()) * 4) {
+        return;
+    }
+    Command c;
+    c.texture = &tex;
+    c.texels = texels.data();
+    c.toFrame = toFrame;
+    c.color = tint;
+    c.blend = blend;
+    c.mask = m_mask;
+    m_commands.push_back(c);
+}
+
+void SoftwareRenderer::endFrame() {
+    const int rows = m_height;
+    if (rows == 0) {
+        return;
+    }
+    // Small frames are not worth waking anyone.
+    const unsigned bands = static_cast<std::size_t>(m_width) * rows < 65536 ? 1 : m_threads;
+    if (bands <= 1) {
+        runBand(0, rows);
+        return;
+    }
+    if (m_workers.empty()) {
+        m_workers.reserve(m_threads - 1);
+        for (unsigned i = 1; i < m_threads; ++i) {
+            m_workers.emplace_back(&SoftwareRenderer::worker, this, i);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_busy = m_threads - 1;
+        ++m_generation;
+    }
+    m_wake.notify_all();
+    const int per = (rows + static_cast<int>(m_threads) - 1) / static_cast<int>(m_threads);
+    runBand(0, std::min(rows, per));
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_done.wait(hold, [this] { return m_busy == 0; });
+}
+
+void SoftwareRenderer::worker(unsigned index) {
+    std::uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_wake.wait(hold, [&] { return m_quit || m_generation != seen; });
+            if (m_quit) {
+                return;
+            }
+            seen = m_generation;
+        }
+        const int rows = m_height;
+        const int per = (rows + static_cast<int>(m_threads) - 1) / static_cast<int>(m_threads);
+        const int from = std::min(rows, per * static_cast<int>(index));
+        runBand(from, std::min(rows, from + per));
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            --m_busy;
+        }
+        m_done.notify_one();
+    }
+}
+
+void SoftwareRenderer::runBand(int rowFrom, int rowTo) {
+    if (rowFrom >= rowTo) {
+        return;
+    }
+    const std::uint32_t clear = static_cast<std::uint32_t>(toByte(m_clear.r)) |
+                                (static_cast<std::uint32_t>(toByte(m_clear.g)) << 8) |
+                                (static_cast<std::uint32_t>(toByte(m_clear.b)) << 16) | 0xFF000000u;
+    std::uint8_t* p = &m_pixels[static_cast<std::size_t>(rowFrom) * m_width * 4];
+    const std::size_t n = static_cast<std::size_t>(rowTo - rowFrom) * m_width;
+    for (std::size_t i = 0; i < n; ++i) {
+        store(p + i * 4, clear);
+    }
+    for (const Command& c : m_commands) {
+        if (c.texture) {
+            textureBand(c, rowFrom, rowTo);
+        } else {
+            fillBand(c, rowFrom, rowTo);
+        }
+    }
+}
+
+void SoftwareRenderer::fillBand(const Command& cmd, int rowFrom, int rowTo) {
+    const Rect& r = cmd.rect;
+    const float alpha = std::clamp(cmd.color.a, 0.0f, 1.0f);
+    // Pixels whose centres lie inside the rectangle.
+    const int x0 = std::max(0, static_cast<int>(std::ceil(r.minX() - 0.5f)));
+    const int x1 = std::min(m_width - 1, static_cast<int>(std::ceil(r.maxX() - 0.5f)) - 1);
+    const int y0 = std::max(rowFrom, static_cast<int>(std::ceil(r.minY() - 0.5f)));
+    const int y1 = std::min(rowTo - 1, static_cast<int>(std::ceil(r.maxY() - 0.5f)) - 1);
+    const std::uint32_t src = static_cast<std::uint32_t>(toByte(cmd.color.r * alpha)) |
+                              (static_cast<std::uint32_t>(toByte(cmd.color.g * alpha)) << 8) |
+                              (static_cast<std::uint32_t>(toByte(cmd.color.b * alpha)) << 16) |
+                              (static_cast<std::uint32_t>(toByte(alpha)) << 24);
+    for (int y = y0; y <= y1; ++y) {
+        std::uint8_t* row = &m_pixels[static_cast<std::size_t>(y) * m_width * 4];
+        for (int x = x0; x <= x1; ++x) {
+            if (cmd.mask.on && cmd.mask.hides(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)) {
+                continue;
+            }
+            std::uint8_t* d = row + x * 4;
+            store(d, blendOver(src, packed(d), BlendMode::Normal));
+        }
+    }
+}
+
+void SoftwareRenderer::textureBand(const Command& cmd, int rowFrom, int rowTo) {
+    const Texture& tex = *cmd.texture;
+    const AffineTransform& toFrame = cmd.toFrame;
+    const Color4 tint = cmd.color;
+    const BlendMode blend = cmd.blend;
+    const Mask& mask = cmd.mask;
+
     const int tw = tex.width();
     const int th = tex.height();
     const float alpha = std::clamp(tint.a, 0.0f, 1.0f);
@@ -187,9 +352,11 @@ void SoftwareRenderer::drawTexture(const Texture& tex, const AffineTransform& to
     }
     const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
     const int y1 = std::min(m_height - 1, static_cast<int>(std::ceil(maxY)));
+    const int yFrom = std::max(y0, rowFrom);
+    const int yTo = std::min(y1, rowTo - 1);
     const int bx0 = std::max(0, static_cast<int>(std::floor(minX)));
     const int bx1 = std::min(m_width - 1, static_cast<int>(std::ceil(maxX)));
-    if (y0 > y1 || bx0 > bx1) {
+    if (yFrom > yTo || bx0 > bx1) {
         return;
     }
 
@@ -197,14 +364,17 @@ void SoftwareRenderer::drawTexture(const Texture& tex, const AffineTransform& to
     const auto fixed = [](float v) {
         return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 256));
     };
-    const unsigned mr = fixed(tint.r * alpha);
-    const unsigned mg = fixed(tint.g * alpha);
-    const unsigned mb = fixed(tint.b * alpha);
-    const unsigned ma = fixed(alpha);
+    const unsigned mul[4] = {fixed(tint.r * alpha), fixed(tint.g * alpha), fixed(tint.b * alpha),
+                             fixed(alpha)};
+    const bool plain = mul[0] == 256 && mul[1] == 256 && mul[2] == 256 && mul[3] == 256;
 
-    const std::uint8_t* src = tex.pixels().data();
+    const std::uint8_t* src = cmd.texels;
     const int stride = tw * 4;
-    for (int y = y0; y <= y1; ++y) {
+    // Texel coordinates in 16.16 fixed point: s across, t down the stored rows, centres at half units.
+    const double k = 65536.0;
+    const auto dsdx = static_cast<std::int64_t>(std::llround(ia * k));
+    const auto dtdx = static_cast<std::int64_t>(std::llround(-ib * k));
+    for (int y = yFrom; y <= yTo; ++y) {
         const double py = static_cast<double>(y) + 0.5;
         // u = ia * px + ic * py + itx along the row, likewise v.
         const double u0 = ic * py + itx;
@@ -216,38 +386,38 @@ void SoftwareRenderer::drawTexture(const Texture& tex, const AffineTransform& to
         if (first > last) {
             continue;
         }
+        const double px0 = static_cast<double>(first) + 0.5;
+        std::int64_t sf = std::llround((u0 + ia * px0 - 0.5) * k);
+        std::int64_t tf = std::llround((fh - (v0 + ib * px0) - 0.5) * k);
         std::uint8_t* row = &m_pixels[static_cast<std::size_t>(y) * m_width * 4];
-        for (int x = first; x <= last; ++x) {
-            const double px = static_cast<double>(x) + 0.5;
-            if (m_maskOn && masked(static_cast<float>(px), static_cast<float>(py))) {
+        for (int x = first; x <= last; ++x, sf += dsdx, tf += dtdx) {
+            if (mask.on && mask.hides(static_cast<float>(x) + 0.5f, static_cast<float>(py))) {
                 continue;
             }
-            // Texel centres sit at half units; rows are stored from the top of the picture.
-            const float su = static_cast<float>(u0 + ia * px) - 0.5f;
-            const float sv = (fh - static_cast<float>(v0 + ib * px)) - 0.5f;
-            const float fu = std::floor(su);
-            const float fv = std::floor(sv);
-            const unsigned wx = static_cast<unsigned>((su - fu) * 256.0f);
-            const unsigned wy = static_cast<unsigned>((sv - fv) * 256.0f);
-            const int xa = std::clamp(static_cast<int>(fu), 0, tw - 1);
-            const int xb = std::clamp(static_cast<int>(fu) + 1, 0, tw - 1);
-            const int ya = std::clamp(static_cast<int>(fv), 0, th - 1);
-            const int yb = std::clamp(static_cast<int>(fv) + 1, 0, th - 1);
-            const std::uint8_t* p00 = src + ya * stride + xa * 4;
-            const std::uint8_t* p10 = src + ya * stride + xb * 4;
-            const std::uint8_t* p01 = src + yb * stride + xa * 4;
-            const std::uint8_t* p11 = src + yb * stride + xb * 4;
-            unsigned c[4];
-            for (int k = 0; k < 4; ++k) {
-                const unsigned top = p00[k] * (256 - wx) + p10[k] * wx;
-                const unsigned bottom = p01[k] * (256 - wx) + p11[k] * wx;
-                c[k] = (top * (256 - wy) + bottom * wy) >> 16;
+            const int si = static_cast<int>(sf >> 16);
+            const int ti = static_cast<int>(tf >> 16);
+            const auto wx = static_cast<std::uint32_t>((sf >> 8) & 0xFF);
+            const auto wy = static_cast<std::uint32_t>((tf >> 8) & 0xFF);
+            const int xa = std::clamp(si, 0, tw - 1);
+            const int xb = std::clamp(si + 1, 0, tw - 1);
+            const int ya = std::clamp(ti, 0, th - 1);
+            const int yb = std::clamp(ti + 1, 0, th - 1);
+            const std::uint8_t* r0 = src + ya * stride;
+            const std::uint8_t* r1 = src + yb * stride;
+            std::uint32_t c = lerpPixel(lerpPixel(packed(r0 + xa * 4), packed(r0 + xb * 4), wx),
+                                        lerpPixel(packed(r1 + xa * 4), packed(r1 + xb * 4), wx), wy);
+            if (!plain) {
+                c = tintPixel(c, mul);
             }
-            if (c[3] == 0 && blend == BlendMode::Normal) {
+            if (c == 0) {
                 continue;
             }
-            blendPixel(row + x * 4, (c[0] * mr) >> 8, (c[1] * mg) >> 8, (c[2] * mb) >> 8, (c[3] * ma) >> 8,
-                       blend);
+            std::uint8_t* d = row + x * 4;
+            if ((c >> 24) == 255 && blend == BlendMode::Normal) {
+                store(d, c);
+            } else {
+                store(d, blendOver(c, packed(d), blend));
+            }
         }
     }
 }

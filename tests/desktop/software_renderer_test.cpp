@@ -1,0 +1,318 @@
+// The software renderer: transforms, tint, blending, rectangles, the pie-slice mask, bands.
+#include "render/SoftwareRenderer.hpp"
+#include "scene/Texture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using eng::AffineTransform;
+using eng::BlendMode;
+using eng::Color4;
+using eng::SoftwareRenderer;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A 2 x 2 picture: top row red, green; bottom row blue, white (rows stored from the top).
+eng::RefPtr<eng::Texture> quadrants() {
+    const std::vector<std::uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    return eng::RefPtr<eng::Texture>(eng::Texture::create(2, 2, px, "quadrants"));
+}
+
+eng::RefPtr<eng::Texture> solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                std::uint8_t a) {
+    std::vector<std::uint8_t> px;
+    for (int i = 0; i < w * h; ++i) {
+        px.insert(px.end(), {r, g, b, a});
+    }
+    return eng::RefPtr<eng::Texture>(eng::Texture::create(w, h, px, "solid"));
+}
+
+::testing::AssertionResult near(SoftwareRenderer::Pixel p, Rgb want, int tolerance = 3) {
+    if (std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
+        std::abs(p.b - want.b) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "pixel (" << int(p.r) << "," << int(p.g) << "," << int(p.b)
+                                         << ") wanted (" << want.r << "," << want.g << "," << want.b << ")";
+}
+
+SoftwareRenderer::Pixel at(const SoftwareRenderer& r, eng::Vec2 p) {
+    return r.pixel(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));
+}
+
+// Content (y up) to frame: scale, rotate clockwise on screen, translate.
+AffineTransform place(float sx, float sy, float degrees, float tx, float ty) {
+    const float rad = degrees * 3.14159265f / 180.0f;
+    const AffineTransform rotate{std::cos(rad), std::sin(rad), -std::sin(rad), std::cos(rad), 0, 0};
+    const AffineTransform scale{sx, 0, 0, -sy, 0, 0}; // content y up -> frame y down
+    const AffineTransform move{1, 0, 0, 1, tx, ty};
+    return move.after(rotate.after(scale));
+}
+
+struct TransformCase {
+    const char* label;
+    AffineTransform toFrame;
+};
+
+class TextureTransform : public ::testing::TestWithParam<TransformCase> {};
+
+// Each texel's centre lands where the transform puts it, in its own colour; the frame stays
+// clear well outside the picture.
+TEST_P(TextureTransform, TexelCentresLandWhereTheTransformSays) {
+    SoftwareRenderer r(1);
+    auto tex = quadrants();
+    const AffineTransform m = GetParam().toFrame;
+    r.beginFrame({300, 300});
+    r.drawTexture(*tex, m, Color4{}, BlendMode::Normal);
+    r.endFrame();
+    // Content coordinates (y up) of each texel's centre, and its colour.
+    const struct {
+        eng::Vec2 content;
+        Rgb colour;
+    } texels[] = {{{0.5f, 1.5f}, {255, 0, 0}},
+                  {{1.5f, 1.5f}, {0, 255, 0}},
+                  {{0.5f, 0.5f}, {0, 0, 255}},
+                  {{1.5f, 0.5f}, {255, 255, 255}}};
+    for (const auto& t : texels) {
+        // A quarter texel towards each texel's own corner still reads pure (bilinear blends
+        // only across the half-texel seams).
+        const eng::Vec2 inward{t.content.x + (t.content.x < 1 ? -0.2f : 0.2f),
+                               t.content.y + (t.content.y < 1 ? -0.2f : 0.2f)};
+        EXPECT_TRUE(near(at(r, m.apply(inward)), t.colour))
+            << "texel at " << t.content.x << "," << t.content.y;
+    }
+    EXPECT_TRUE(near(at(r, m.apply({-1.0f, 1.0f})), {0, 0, 0}));
+    EXPECT_TRUE(near(at(r, m.apply({3.0f, 1.0f})), {0, 0, 0}));
+    EXPECT_TRUE(near(at(r, m.apply({1.0f, 3.0f})), {0, 0, 0}));
+}
+
+// A child rotated 45 degrees inside a parent stretched 2 : 1 is sheared, not just rotated.
+const AffineTransform kSheared = place(2, 1, 0, 60, 150)
+                                     .after(AffineTransform{0.7071f, -0.7071f, 0.7071f, 0.7071f, 0, 0})
+                                     .after(AffineTransform{30, 0, 0, 30, 0, 0});
+
+INSTANTIATE_TEST_SUITE_P(Transforms, TextureTransform,
+                         ::testing::Values(TransformCase{"translated", place(40, 40, 0, 20, 120)},
+                                           TransformCase{"stretched", place(70, 25, 0, 30, 150)},
+                                           TransformCase{"rotated30", place(40, 40, 30, 90, 140)},
+                                           TransformCase{"rotated180", place(40, 40, 180, 130, 40)},
+                                           TransformCase{"mirrored", place(-40, 40, 0, 150, 150)},
+                                           TransformCase{"sheared", kSheared}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SoftwareRenderer, DegenerateOrHugeTransformsDrawNothingAndDoNotCrash) {
+    SoftwareRenderer r(1);
+    auto tex = solid(4, 4, 255, 255, 255, 255);
+    const AffineTransform cases[] = {{0, 0, 0, 0, 10, 10},
+                                     {1, 0, 0, 0, 10, 10},
+                                     {NAN, 0, 0, 1, 0, 0},
+                                     {1, 0, 0, 1, -1e9f, 0},
+                                     {1e-9f, 0, 0, 1e-9f, 5, 5}};
+    for (const auto& m : cases) {
+        r.beginFrame({32, 32});
+        r.drawTexture(*tex, m, Color4{}, BlendMode::Normal);
+        r.endFrame();
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                ASSERT_TRUE(near(r.pixel(x, y), {0, 0, 0})) << x << "," << y;
+            }
+        }
+    }
+    // One pixel wide and thousands tall, mostly outside the frame: only the visible part draws.
+    r.beginFrame({32, 32});
+    r.drawTexture(*tex, place(0.25f, 5000, 0, 8, 20000), Color4{}, BlendMode::Normal);
+    r.endFrame();
+    EXPECT_TRUE(near(r.pixel(8, 0), {255, 255, 255}));
+    EXPECT_TRUE(near(r.pixel(8, 31), {255, 255, 255}));
+    EXPECT_TRUE(near(r.pixel(9, 16), {0, 0, 0}));
+}
+
+struct BlendCase {
+    const char* label;
+    Rgb background;
+    Rgb picture;
+    std::uint8_t pictureAlpha; // of the premultiplied picture
+    Color4 tint;
+    BlendMode mode;
+    Rgb expected;
+};
+
+class Blending : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P(Blending, MixesWithWhatIsBelow) {
+    const BlendCase& c = GetParam();
+    SoftwareRenderer r(1);
+    auto below =
+        solid(1, 1, static_cast<std::uint8_t>(c.background.r), static_cast<std::uint8_t>(c.background.g),
+              static_cast<std::uint8_t>(c.background.b), 255);
+    auto above = solid(1, 1, static_cast<std::uint8_t>(c.picture.r), static_cast<std::uint8_t>(c.picture.g),
+                       static_cast<std::uint8_t>(c.picture.b), c.pictureAlpha);
+    r.beginFrame({16, 16});
+    r.drawTexture(*below, place(16, 16, 0, 0, 16), Color4{}, BlendMode::Normal);
+    r.drawTexture(*above, place(16, 16, 0, 0, 16), c.tint, c.mode);
+    r.endFrame();
+    EXPECT_TRUE(near(r.pixel(8, 8), c.expected, 4));
+    EXPECT_EQ(r.pixel(8, 8).a, 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Blending,
+    ::testing::Values(
+        BlendCase{
+            "opaque_covers", {0, 0, 255}, {255, 0, 0}, 255, {1, 1, 1, 1}, BlendMode::Normal, {255, 0, 0}},
+        BlendCase{"half_opacity",
+                  {0, 0, 0},
+                  {255, 255, 255},
+                  255,
+                  {1, 1, 1, 0.5f},
+                  BlendMode::Normal,
+                  {128, 128, 128}},
+        BlendCase{"zero_opacity",
+                  {10, 20, 30},
+                  {255, 255, 255},
+                  255,
+                  {1, 1, 1, 0},
+                  BlendMode::Normal,
+                  {10, 20, 30}},
+        BlendCase{"premultiplied_half",
+                  {255, 255, 255},
+                  {128, 0, 0},
+                  128,
+                  {1, 1, 1, 1},
+                  BlendMode::Normal,
+                  {255, 127, 127}},
+        BlendCase{"tint_colour",
+                  {0, 0, 0},
+                  {255, 255, 255},
+                  255,
+                  {1, 0.5f, 0, 1},
+                  BlendMode::Normal,
+                  {255, 128, 0}},
+        BlendCase{"additive_adds",
+                  {0, 0, 200},
+                  {200, 0, 100},
+                  255,
+                  {1, 1, 1, 1},
+                  BlendMode::Additive,
+                  {200, 0, 255}},
+        BlendCase{"additive_opacity",
+                  {100, 100, 100},
+                  {200, 200, 200},
+                  255,
+                  {1, 1, 1, 0.5f},
+                  BlendMode::Additive,
+                  {200, 200, 200}},
+        BlendCase{"additive_transparent",
+                  {50, 60, 70},
+                  {0, 0, 0},
+                  0,
+                  {1, 1, 1, 1},
+                  BlendMode::Additive,
+                  {50, 60, 70}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SoftwareRenderer, FillRectCoversThePixelsWhoseCentresItHoldsAndBlends) {
+    SoftwareRenderer r(1);
+    r.setClearColor({1, 1, 1, 1});
+    r.beginFrame({20, 20});
+    r.fillRect({5, 6, 4, 3}, {0, 0, 0, 1});
+    r.fillRect({12.6f, 0, 0.3f, 20}, {0, 0, 0, 1}); // holds no pixel centre
+    r.fillRect({0, 15, 20, 5}, {0, 0, 0, 0.5f});
+    r.endFrame();
+    for (int y = 0; y < 15; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const bool inside = x >= 5 && x < 9 && y >= 6 && y < 9;
+            ASSERT_TRUE(near(r.pixel(x, y), inside ? Rgb{0, 0, 0} : Rgb{255, 255, 255})) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(near(r.pixel(3, 17), {128, 128, 128}));
+}
+
+struct SectorCase {
+    const char* label;
+    float from;
+    float sweep;
+    // Drawn or not at twelve-thirty, two, four, seven, ten and eleven-thirty o'clock.
+    bool drawn[6];
+};
+
+class SectorMask : public ::testing::TestWithParam<SectorCase> {};
+
+TEST_P(SectorMask, DrawsOnlyInsideTheClockwiseSlice) {
+    const SectorCase& c = GetParam();
+    SoftwareRenderer r(1);
+    auto white = solid(1, 1, 255, 255, 255, 255);
+    r.beginFrame({100, 100});
+    r.beginSectorMask({50, 50}, c.from, c.sweep);
+    r.drawTexture(*white, place(100, 100, 0, 0, 100), Color4{}, BlendMode::Normal);
+    r.fillRect({0, 0, 100, 100}, {1, 1, 1, 1});
+    r.endMask();
+    r.endFrame();
+    const float clock[6] = {15, 60, 120, 210, 300, 345}; // degrees clockwise from twelve
+    for (int i = 0; i < 6; ++i) {
+        const float rad = clock[i] * 3.14159265f / 180.0f;
+        const eng::Vec2 p{50 + 40 * std::sin(rad), 50 - 40 * std::cos(rad)};
+        EXPECT_TRUE(near(at(r, p), c.drawn[i] ? Rgb{255, 255, 255} : Rgb{0, 0, 0}))
+            << "at " << clock[i] << " deg";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slices, SectorMask,
+    ::testing::Values(SectorCase{"quarter_from_twelve", 0, 90, {true, true, false, false, false, false}},
+                      SectorCase{"right_half", 0, 180, {true, true, true, false, false, false}},
+                      SectorCase{"rest_after_a_quarter", 90, 270, {false, false, true, true, true, true}},
+                      SectorCase{"last_sliver", 330, 30, {false, false, false, false, false, true}},
+                      SectorCase{"full_turn", 0, 360, {true, true, true, true, true, true}},
+                      SectorCase{"nothing", 120, 0, {false, false, false, false, false, false}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SoftwareRenderer, MaskEndsWithEndMaskAndWithTheFrame) {
+    SoftwareRenderer r(1);
+    r.beginFrame({10, 10});
+    r.beginSectorMask({5, 5}, 0, 0);
+    r.fillRect({0, 0, 10, 10}, {1, 0, 0, 1});
+    r.endFrame();
+    EXPECT_TRUE(near(r.pixel(2, 2), {0, 0, 0}));
+    r.beginFrame({10, 10}); // a new frame starts unmasked
+    r.fillRect({0, 0, 10, 10}, {1, 0, 0, 1});
+    r.endFrame();
+    EXPECT_TRUE(near(r.pixel(2, 2), {255, 0, 0}));
+}
+
+// The same draws give the same frame however many threads share the bands, frame after frame,
+// and a stable frame size keeps its buffer.
+TEST(SoftwareRenderer, BandsGiveTheSameFrameAsOneThread) {
+    auto tex = quadrants();
+    auto glow = solid(3, 3, 90, 40, 10, 128);
+    SoftwareRenderer one(1);
+    SoftwareRenderer many(5);
+    const std::uint8_t* buffer = nullptr;
+    for (int frame = 0; frame < 3; ++frame) {
+        for (SoftwareRenderer* r : {&one, &many}) {
+            r->beginFrame({301, 257});
+            r->drawTexture(*tex, place(90, 70, 20.0f + frame, 60, 200), Color4{1, 1, 1, 0.8f},
+                           BlendMode::Normal);
+            r->beginSectorMask({150, 128}, 45, 200);
+            r->drawTexture(*glow, place(60, 60, -10, 120, 180), Color4{}, BlendMode::Additive);
+            r->fillRect({10, 10, 280, 30}, {0.2f, 0.4f, 0.6f, 0.7f});
+            r->endMask();
+            r->endFrame();
+        }
+        ASSERT_EQ(one.pixels(), many.pixels()) << "frame " << frame;
+        if (frame == 0) {
+            buffer = many.pixels().data();
+        }
+        EXPECT_EQ(many.pixels().data(), buffer);
+    }
+}
+
+} // namespace
