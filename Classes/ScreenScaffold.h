@@ -97,31 +97,22 @@ template <class C> void replace_radial(float seconds) {
 } // namespace scaffold
 
 /// When a screen turns its keypad and keyboard handling on.
-enum class KeypadOn {
-    AtOnce,                       ///< in init
-    AfterOneSecond,               ///< through `set_keypad_enable` after 1 s (the main screen)
-    OffOnAgainThenAfterOneSecond, ///< off early in init, on later in init, and again after 1 s
-};
-
 /// How a screen differs in the scaffold: when the view-scale protocol starts, how long its scale
-/// animation runs, the z-order of its settings panel (0: none), whether init scales the layer at
-/// once, when keys come on, and whether init switches the app-wide input on.
+/// animation runs, and the z-order of its settings panel (0: none). The other columns of the
+/// differences (instant scale, when keys and input come on) are steps of each screen's own init.
 struct ScreenRow {
     float delay_5_second_after;
     float view_scale_duration;
     int settings_panel_z;
-    bool instant_scale = false;
-    KeypadOn keypad = KeypadOn::AtOnce;
-    bool input_on_in_init = false;
 };
 
 /// The per-screen table.
 namespace screen_rows {
-inline constexpr ScreenRow loading{0.5f, 1.0f, 0, false, KeypadOn::AtOnce, true};
-inline constexpr ScreenRow main_screen{0.0f, 0.0f, 100000, false, KeypadOn::AfterOneSecond, false};
-inline constexpr ScreenRow level{0.0f, 0.0f, 0, false, KeypadOn::AtOnce, false};
-inline constexpr ScreenRow cleaning{0.0f, 0.0f, 9000, false, KeypadOn::AtOnce, false};
-inline constexpr ScreenRow decoration{0.0f, 1.0f, 1000, true, KeypadOn::OffOnAgainThenAfterOneSecond, true};
+inline constexpr ScreenRow loading{0.5f, 1.0f, 0};
+inline constexpr ScreenRow main_screen{0.0f, 0.0f, 100000};
+inline constexpr ScreenRow level{0.0f, 0.0f, 0};
+inline constexpr ScreenRow cleaning{0.0f, 0.0f, 9000};
+inline constexpr ScreenRow decoration{0.0f, 1.0f, 1000};
 } // namespace screen_rows
 
 /// Base of the seven screens and, for input gating, of nothing else: the popups and panels derive
