@@ -31,7 +31,7 @@ bool nonEmpty(const std::string& value, const char* what, std::string& error) {
     return true;
 }
 
-const std::array<Flag, 12> kFlags = {{
+const std::array<Flag, 13> kFlags = {{
     {"--headless", nullptr, "run without a window: play the script and write the trace",
      [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
     {"--frame", "WxH", "device frame in pixels (default 1024x768)",
@@ -67,7 +67,18 @@ const std::array<Flag, 12> kFlags = {{
      }},
     {"--trace", "FILE", "where the JSON lines go ('-', the default, is standard output)",
      [](Options& o, const std::string& v, std::string& e) {
+         o.traceGiven = true;
          return nonEmpty(o.traceFile = v, "--trace", e);
+     }},
+    {"--monkey", "EVENTS", "play EVENTS random events instead of a script, checking the game as it goes",
+     [](Options& o, const std::string& v, std::string& e) {
+         long long n = 0;
+         if (!parseWhole(v, 1, 1000000000LL, n)) {
+             e = "--monkey wants a number of events from 1 to 1000000000, got '" + v + "'";
+             return false;
+         }
+         o.monkeyEvents = n;
+         return true;
      }},
     {"--java-classpath", "PATH", "start a Java VM with this class path for the bridge (default: no VM)",
      [](Options& o, const std::string& v, std::string& e) {
@@ -164,7 +175,8 @@ std::string helpText(const std::string& program) {
     s += "\nScript commands (one a line, '#' starts a comment): wait SECONDS, frames N, tap X Y,\n";
     s += "down X Y [ID], move X Y [ID], up X Y [ID], drag X1 Y1 X2 Y2 STEPS, key back, background,\n";
     s += "foreground, dump, screenshot FILE, quit. Coordinates are world coordinates (design units,\n";
-    s += "origin bottom-left). Exit status: 0 done, 1 could not run, 2 bad flags or script.\n";
+    s += "origin bottom-left). Exit status: 0 done, 1 could not run, 2 bad flags or script, 3 the\n";
+    s += "monkey found a fault (it prints the seed and the last events).\n";
     return s;
 }
 

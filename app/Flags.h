@@ -18,6 +18,10 @@ struct Options {
     std::uint32_t seed = 0;
     std::string scriptFile;
     std::string traceFile = "-";
+    /// --trace was given (the monkey writes no trace unless asked).
+    bool traceGiven = false;
+    /// --monkey: random events to play instead of a script (0: none).
+    long long monkeyEvents = 0;
     std::string javaClassPath;
     std::string assets;
     bool verbose = false;

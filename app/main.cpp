@@ -4,6 +4,7 @@
 #include "Script.h"
 #include "TraceWriter.h"
 #include "desktop_window.h"
+#include "monkey.h"
 
 #include "audio/AudioEngine.hpp"
 #include "bridge/Jni.hpp"
@@ -54,7 +55,9 @@ void configure(const app::Options& o) {
 int runHeadless(const app::Options& o, const std::vector<app::Command>& script) {
     app::TraceWriter writer;
     std::string error;
-    if (!writer.open(o.traceFile, error)) {
+    // A monkey run streams the trace only when asked: it runs for millions of frames.
+    const bool streamTrace = o.monkeyEvents == 0 || o.traceGiven;
+    if (streamTrace && !writer.open(o.traceFile, error)) {
         std::fprintf(stderr, "trelvask: %s\n", error.c_str());
         return kExitRunFailed;
     }
@@ -63,9 +66,12 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
         return kExitRunFailed;
     }
     configure(o);
+    int status = 0;
     {
         eng::HeadlessRuntime runtime(o.frame);
-        writer.attach(runtime.trace());
+        if (streamTrace) {
+            writer.attach(runtime.trace());
+        }
         // The same start-up path as a Java app loading the library: the native entry makes the delegate.
         JNI_OnLoad(eng::jni::javaVM(), nullptr);
         eng::Application* game = eng::Application::instance();
@@ -73,7 +79,14 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
             std::fprintf(stderr, "trelvask: the game did not launch\n");
             return kExitRunFailed;
         }
-        if (o.scriptFile.empty()) {
+        if (o.monkeyEvents > 0) {
+            const app::MonkeyOptions mo{o.monkeyEvents, o.seed};
+            const app::MonkeyReport report = app::runMonkey(runtime, mo);
+            app::printMonkeyReport(o.traceFile == "-" && streamTrace ? stderr : stdout, mo, report);
+            if (!report.fault.empty()) {
+                status = app::kExitMonkeyFault;
+            }
+        } else if (o.scriptFile.empty()) {
             runtime.runFrames(1);
         } else {
             app::runScript(runtime, script);
@@ -84,7 +97,7 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
         std::fprintf(stderr, "trelvask: writing the trace failed\n");
         return kExitRunFailed;
     }
-    return 0;
+    return status;
 }
 
 } // namespace
@@ -105,6 +118,9 @@ int main(int argc, char** argv) {
         }
         configure(options);
         return app::runDesktop(options);
+    }
+    if (options.monkeyEvents > 0 && !options.scriptFile.empty()) {
+        return usageError("--monkey plays in place of --script: give one of them");
     }
     // A malformed script is refused before anything runs.
     std::vector<app::Command> script;
