@@ -36,6 +36,7 @@ EventDispatcher::EventDispatcher() {
     m_listeners.reserve(64);
     m_snapshot.reserve(64);
     m_touches.reserve(8);
+    m_claimants.reserve(8);
 }
 
 EventDispatcher::~EventDispatcher() {
@@ -201,10 +202,23 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 world, Vec2 p
     }
     RefPtr<Touch> touch = it->touch;
     touch->moveTo(world, pixel);
-    std::vector<RefPtr<TouchListener>> listeners = it->listeners;
+    // A copy, as a callback may end the claim; the member's buffer is borrowed (a nested
+    // dispatch finds it empty and makes its own).
+    std::vector<RefPtr<TouchListener>> listeners;
+    listeners.swap(m_claimants);
+    listeners.assign(it->listeners.begin(), it->listeners.end());
     if (phase != TouchPhase::Moved) {
         m_touches.erase(it);
     }
+    deliverToClaimants(phase, touch.get(), listeners);
+    listeners.clear();
+    if (m_claimants.capacity() < listeners.capacity()) {
+        m_claimants.swap(listeners); // keeps the reserved buffer
+    }
+}
+
+void EventDispatcher::deliverToClaimants(TouchPhase phase, Touch* touch,
+                                         const std::vector<RefPtr<TouchListener>>& listeners) {
     for (const auto& tl : listeners) {
         if (!tl->isRegistered() || !tl->isEnabled()) {
             continue;
@@ -219,7 +233,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 world, Vec2 p
         ev.setCurrentTarget(tl->node());
         {
             NodeGuard guard(tl->node());
-            fn(touch.get(), &ev);
+            fn(touch, &ev);
         }
         if (ev.isStopped() || !m_enabled) {
             break;

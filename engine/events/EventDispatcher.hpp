@@ -60,10 +60,13 @@ private:
     };
     void collect(EventListener::Type type);
     [[nodiscard]] bool deliverable(const EventListener* l) const;
+    void deliverToClaimants(TouchPhase phase, Touch* touch,
+                            const std::vector<RefPtr<TouchListener>>& listeners);
 
     std::vector<RefPtr<EventListener>> m_listeners;
     std::vector<Claim> m_touches;
     std::vector<RefPtr<EventListener>> m_snapshot;
+    std::vector<RefPtr<TouchListener>> m_claimants; // reused by moves and ends, so a drag allocates nothing
     bool m_enabled = true;
 };
 
