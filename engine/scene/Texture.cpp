@@ -39,28 +39,61 @@ Texture* Texture::createFromFile(const std::string& path, std::string name) {
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
         return nullptr;
     }
+    png_image_free(&image);
     // A damaged header can claim a picture of gigabytes: refuse it rather than die allocating.
-    if (image.width > kMaxSide || image.height > kMaxSide) {
-        png_image_free(&image);
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
         return nullptr;
     }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (pixels.empty() || !png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
+    auto* t = new (std::nothrow) Texture();
+    if (!t) {
         return nullptr;
+    }
+    t->m_width = static_cast<int>(image.width);
+    t->m_height = static_cast<int>(image.height);
+    t->m_path = path;
+    t->m_name = std::move(name);
+    t->autorelease();
+    return t;
+}
+
+const std::vector<std::uint8_t>& Texture::pixels() const {
+    if (!m_path.empty()) {
+        decode();
+    }
+    return m_pixels;
+}
+
+void Texture::decode() const {
+    const std::string path = std::move(m_path);
+    m_path.clear();
+    const std::size_t bytes = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    bool ok = png_image_begin_read_from_file(&image, path.c_str()) != 0;
+    if (ok && (static_cast<int>(image.width) != m_width || static_cast<int>(image.height) != m_height)) {
+        ok = false; // the file changed since its header was read
+    }
+    if (ok) {
+        image.format = PNG_FORMAT_RGBA;
+        m_pixels.assign(bytes, 0);
+        ok = png_image_finish_read(&image, nullptr, m_pixels.data(), 0, nullptr) != 0;
+    }
+    png_image_free(&image);
+    if (!ok) {
+        m_pixels.assign(bytes, 0);
+        log::write("Texture: cannot decode picture %s", m_name.c_str());
+        return;
     }
     // The file holds straight alpha; the renderer blends premultiplied.
-    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        const unsigned a = pixels[i + 3];
+    for (std::size_t i = 0; i + 3 < m_pixels.size(); i += 4) {
+        const unsigned a = m_pixels[i + 3];
         if (a != 255) {
             for (int c = 0; c < 3; ++c) {
-                pixels[i + c] = static_cast<std::uint8_t>((pixels[i + c] * a + 127) / 255);
+                m_pixels[i + c] = static_cast<std::uint8_t>((m_pixels[i + c] * a + 127) / 255);
             }
         }
     }
-    return create(static_cast<int>(image.width), static_cast<int>(image.height), std::move(pixels),
-                  std::move(name));
 }
 
 TextureCache& TextureCache::instance() {

@@ -17,7 +17,10 @@ class Texture : public Ref {
 public:
     /// `pixels` holds width*height*4 bytes (premultiplied RGBA); null if the sizes disagree.
     static Texture* create(int width, int height, std::vector<std::uint8_t> pixels, std::string name);
-    /// Reads a PNG file (full path); null if it is missing or not a readable picture.
+    /// Reads a PNG file's header (full path) now and its pixels at the first pixels() call, so
+    /// a picture never drawn (headless) costs neither decoding time nor memory. Null if the file
+    /// is missing or not a readable picture. Pixels that fail to decode later read as
+    /// transparent, with one log line.
     static Texture* createFromFile(const std::string& path, std::string name);
 
     [[nodiscard]] int width() const { return m_width; }
@@ -25,15 +28,20 @@ public:
     [[nodiscard]] Size contentSize() const {
         return {static_cast<float>(m_width), static_cast<float>(m_height)};
     }
-    [[nodiscard]] const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
+    /// Decodes the file on the first call.
+    [[nodiscard]] const std::vector<std::uint8_t>& pixels() const;
+    /// The pixels are in memory (always for a texture made from pixels).
+    [[nodiscard]] bool isDecoded() const { return m_path.empty(); }
     /// The asset name it was loaded under.
     [[nodiscard]] const std::string& name() const { return m_name; }
 
 private:
     Texture() = default;
+    void decode() const;
     int m_width = 0;
     int m_height = 0;
-    std::vector<std::uint8_t> m_pixels;
+    mutable std::vector<std::uint8_t> m_pixels;
+    mutable std::string m_path; // still to decode; empty once decoded
     std::string m_name;
 };
 
