@@ -114,6 +114,18 @@ void ParticleSystem::stopSystem() {
     m_emitting = false;
 }
 
+void ParticleSystem::resetSystem() {
+    m_particles.clear();
+    m_particles.reserve(static_cast<std::size_t>(m_config.count));
+    m_elapsed = 0;
+    m_emitCarry = 0;
+    m_emitting = true;
+    m_active = true;
+    if (isRunning()) {
+        startUpdating();
+    }
+}
+
 float ParticleSystem::randomMinus1To1() {
     // xorshift32
     m_rng ^= m_rng << 13;

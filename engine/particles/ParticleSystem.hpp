@@ -52,6 +52,10 @@ public:
 
     /// Stops emitting; live particles play out.
     void stopSystem();
+    /// Starts the effect over: live particles cleared, emission from the beginning, stepped
+    /// again if it had finished. Keeps its buffer, so a re-triggered effect allocates only
+    /// when it had finished and freed it.
+    void resetSystem();
 
     /// One simulation step of `dt` seconds (the frame loop calls it with 1/60).
     void update(double dt);
