@@ -5,6 +5,8 @@
 #include "Level_Screen.h"
 #include "Setting_Playarea.h"
 
+#include "core/Random.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -343,6 +345,59 @@ TYPED_TEST(CleaningLevel, ALostTouchEndRepeatsTheCompletionOnTheNextMove) {
     this->runtime().runSeconds(1.1);
     EXPECT_EQ(this->praise_particles(g).size(), 1u);
     EXPECT_TRUE(this->director().eventDispatcher().isEnabled());
+}
+
+// --- praise
+
+// Each praise draws n and shows the particle of n with the praise sound of n, after the glitter, at the
+// stored point with the window scale, over the room (z 100); earlier effects stay.
+TYPED_TEST(CleaningLevel, EachPraiseShowsTheParticleAndSoundThatTheDrawPicks) {
+    struct Row {
+        const char* particle;
+        const char* sound;
+    };
+    const Row table[] = {{"yanhua.plist", "I like it.mp3"},
+                         {"dress.plist", "good.mp3"},
+                         {"ExplodingRing.plist", "nice.mp3"},
+                         {"ExplodingRing.plist", "nice1.mp3"},
+                         {"Tool_Completion.plist", "owsome.mp3"}};
+    this->start(game_test::StartOptions{.frame = {1280, 800}, .launch = false});
+    auto* c = this->open();
+    ASSERT_NE(c, nullptr);
+    constexpr int kCalls = 40;
+    eng::Random::seed(7);
+    std::vector<int> drawn;
+    for (int i = 0; i < kCalls; ++i) {
+        drawn.push_back(static_cast<int>(eng::Random::next() % 5));
+    }
+    eng::Random::seed(7);
+    std::set<int> seen;
+    for (int i = 0; i < kCalls; ++i) {
+        SCOPED_TRACE(i);
+        const Row& want = table[drawn[static_cast<std::size_t>(i)]];
+        seen.insert(drawn[static_cast<std::size_t>(i)]);
+        c->particle_x = 100.0f + i;
+        c->particle_y = 50.0f + 2 * i;
+        const std::size_t effects = this->records(TraceKind::Effect).size();
+        const std::size_t particles = this->records(TraceKind::Particle).size();
+        c->partice(0);
+        const auto sounds = this->records(TraceKind::Effect);
+        ASSERT_EQ(sounds.size(), effects + 2);
+        EXPECT_EQ(sounds[effects].name, "spa_glitter.mp3");
+        EXPECT_EQ(sounds[effects + 1].name, want.sound);
+        const auto fx = this->records(TraceKind::Particle);
+        ASSERT_EQ(fx.size(), particles + 1);
+        EXPECT_EQ(fx.back().name, want.particle);
+        ASSERT_NE(c->cleaning_particle, nullptr);
+        EXPECT_EQ(c->cleaning_particle->parent(), c);
+        EXPECT_EQ(c->cleaning_particle->localZOrder(), 100);
+        EXPECT_EQ(c->cleaning_particle->position(), eng::Vec2(100.0f + i, 50.0f + 2 * i))
+            << "not scaled again";
+        EXPECT_FLOAT_EQ(c->cleaning_particle->scaleX(), 1280 / 1024.0f);
+        EXPECT_FLOAT_EQ(c->cleaning_particle->scaleY(), 800 / 768.0f);
+    }
+    EXPECT_EQ(seen.size(), 5u) << "every row of the table came up";
+    EXPECT_EQ(this->records(TraceKind::StopEffects).size(), static_cast<std::size_t>(kCalls));
 }
 
 // --- Back
