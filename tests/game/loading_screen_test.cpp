@@ -210,6 +210,31 @@ TEST_F(LoadingTimeline, BirdsFlyHideJumpBackAndShowAgain) {
     EXPECT_LT(el(Bird1)->positionY(), at(0, 660).y);
 }
 
+// Each bird ends its flight at its own point, hidden, and is back at its own start 0.1 s later, shown.
+TEST_F(LoadingTimeline, EachBirdEndsItsFlightAndJumpsBackToItsOwnPoints) {
+    struct Flight {
+        Element bird;
+        std::int64_t lands; // frame at which the flight ends
+        eng::Vec2 to;
+        eng::Vec2 back;
+    };
+    // In frame order.
+    const Flight kFlights[] = {
+        {Bird1, 300, {770, 940}, {-210, 650}},
+        {Bird2, 330, {770, 740}, {-30, 650}},
+        {Bird3, 360, {770, 840}, {-120, 650}},
+    };
+    for (const Flight& f : kFlights) {
+        SCOPED_TRACE(static_cast<int>(f.bird));
+        runTo(f.lands);
+        EXPECT_EQ(el(f.bird)->position(), at(f.to.x, f.to.y));
+        EXPECT_FALSE(el(f.bird)->isVisible());
+        runTo(f.lands + 6);
+        EXPECT_EQ(el(f.bird)->position(), at(f.back.x, f.back.y));
+        EXPECT_TRUE(el(f.bird)->isVisible());
+    }
+}
+
 struct FramePicture {
     Element element;
     std::int64_t frame;
