@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -187,6 +188,41 @@ TYPED_TEST(CleaningLevel, TheLastPieceWakesTheToolAndTheDustbinSlides250Left) {
     EXPECT_NEAR(c->dustbin_back->positionX(), back_x - 250.0f, 0.05f);
     EXPECT_NEAR(c->dustbin_cap->positionX(), cap_x - 250.0f, 0.05f);
     EXPECT_NEAR(c->dustbin_cap->rotation(), 0.0f, kNear); // the lid closed meanwhile
+}
+
+// After a drop the lid stays open 1.5 s and closes in the next 0.5 s; the piece rises over the bin
+// in 0.5 s before it shrinks away.
+TYPED_TEST(CleaningLevel, AfterADropThePieceRisesOverTheBinAndTheLidClosesFromOneAndAHalfSeconds) {
+    auto* c = this->open();
+    const std::int64_t f = this->carry_to_bin(1);
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(c->dustbin_cap->rotation(), -60.0f);
+    this->runtime().runFrames(30);
+    EXPECT_NEAR(c->image_garbauge[1]->positionX(), 115.0f, 0.05f);
+    EXPECT_NEAR(c->image_garbauge[1]->positionY(), 250.0f, 0.05f);
+    this->runtime().runSeconds(0.5);
+    this->runtime().touchUp(this->world(c->dustbin_mouth));
+    this->runtime().runFrames(static_cast<int>(f + 90 - this->director().frameIndex()));
+    EXPECT_EQ(c->dustbin_cap->rotation(), -60.0f);
+    this->runtime().runFrames(15);
+    EXPECT_NEAR(c->dustbin_cap->rotation(), -30.0f, 1.0f);
+    this->runtime().runFrames(15);
+    EXPECT_NEAR(c->dustbin_cap->rotation(), 0.0f, 0.01f);
+}
+
+// The awake tool pulses between 0.8 and 1 of the room's scale, a second a beat.
+TYPED_TEST(CleaningLevel, TheAwakeToolPulsesBetweenEightTenthsAndFull) {
+    auto* c = this->open();
+    this->bin_all();
+    float low = 10, high = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        this->runtime().runFrames(1);
+        low = std::min(low, c->clean_tool->scaleX());
+        high = std::max(high, c->clean_tool->scaleX());
+        EXPECT_EQ(c->clean_tool->scaleX(), c->clean_tool->scaleY());
+    }
+    EXPECT_NEAR(low, 0.8f, 1e-3);
+    EXPECT_NEAR(high, 1.0f, 1e-3);
 }
 
 TYPED_TEST(CleaningLevel, AReleasedPieceAndAllItsSiblingsGoHome) {
@@ -398,6 +434,20 @@ TYPED_TEST(CleaningLevel, EachPraiseShowsTheParticleAndSoundThatTheDrawPicks) {
     }
     EXPECT_EQ(seen.size(), 5u) << "every row of the table came up";
     EXPECT_EQ(this->records(TraceKind::StopEffects).size(), static_cast<std::size_t>(kCalls));
+}
+
+// --- the touch-ended line
+
+// Every touch that ends writes the numbered line with its location, whatever it touched, from 1 on.
+TYPED_TEST(CleaningLevel, EachTouchEndWritesTheNumberedLineWithItsLocation) {
+    auto* c = this->open();
+    EXPECT_EQ(c->touch_log_no, 1);
+    this->runtime().tap({600, 650}); // nothing there
+    this->runtime().touchDown(this->grip(1));
+    this->runtime().touchUp({321.5f, 222.25f}); // a piece released away from the dustbin
+    EXPECT_EQ(this->logCount("image_garbauge[1]->setPosition(Vec2(POSX*600.000000,650.000000));"), 1);
+    EXPECT_EQ(this->logCount("image_garbauge[2]->setPosition(Vec2(POSX*321.500000,222.250000));"), 1);
+    EXPECT_EQ(c->touch_log_no, 3);
 }
 
 // --- Back
