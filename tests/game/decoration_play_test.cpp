@@ -304,6 +304,29 @@ TEST_F(Praise, OverSevenThousandTapsTheSoundsFollowOneOneThreeOneOne) {
     EXPECT_EQ(ads(f), (kTaps - 1) / 6);
 }
 
+// The sparkle of each tap: on the layer at z 100, scaled by (W/1024, H/768), at the item; the scene
+// keeps the earlier ones and `tap_particle` names the newest.
+TEST_F(Praise, EachSparkleStaysOnTheRoomAtTheItemWithTheWindowScale) {
+    begin({1280, 800});
+    BathRoomDecoration* c = open<BathRoomDecoration>();
+    ASSERT_NE(c, nullptr);
+    std::vector<eng::ParticleSystem*> sparks;
+    for (int k : {5, 8}) { // the tub, then the light
+        SCOPED_TRACE(k);
+        tap(c->item_btn[k]);
+        ASSERT_NE(c->tap_particle, nullptr);
+        sparks.push_back(c->tap_particle);
+        EXPECT_EQ(c->tap_particle->parent(), c);
+        EXPECT_EQ(c->tap_particle->localZOrder(), 100);
+        EXPECT_FLOAT_EQ(c->tap_particle->scaleX(), 1280 / 1024.0f);
+        EXPECT_FLOAT_EQ(c->tap_particle->scaleY(), 800 / 768.0f);
+        EXPECT_EQ(c->tap_particle->position(), c->item_sprite[k]->position());
+        runtime().runSeconds(0.8);
+    }
+    EXPECT_NE(sparks[0], sparks[1]);
+    EXPECT_EQ(sparks[0]->parent(), c) << "an earlier sparkle is not removed";
+}
+
 // --- leaving and coming back
 
 class BackKey : public AnyRoom, public ::testing::WithParamInterface<Level> {};
