@@ -257,6 +257,33 @@ TYPED_TEST(CleaningLevel, AReleasedPieceAndAllItsSiblingsGoHome) {
     EXPECT_GE(this->carry_to_bin(2), 0);
 }
 
+// Where pieces overlap, the one earlier in piece order is picked up; the other stays on the floor.
+TYPED_TEST(CleaningLevel, WherePiecesOverlapTheEarlierOneIsPickedUp) {
+    using C = TypeParam;
+    auto* c = this->open();
+    int pairs = 0;
+    for (int i = 1; i <= C::N; ++i) {
+        for (int j = i + 1; j <= C::N; ++j) {
+            const eng::Rect a = eng::HeadlessRuntime::worldBox(c->image_garbauge[i]);
+            const eng::Rect b = eng::HeadlessRuntime::worldBox(c->image_garbauge[j]);
+            if (!a.intersectsRect(b)) {
+                continue;
+            }
+            SCOPED_TRACE(std::to_string(i) + " over " + std::to_string(j));
+            ++pairs;
+            const eng::Vec2 p{(std::max(a.minX(), b.minX()) + std::min(a.maxX(), b.maxX())) / 2,
+                              (std::max(a.minY(), b.minY()) + std::min(a.maxY(), b.maxY())) / 2};
+            const eng::Vec2 j_home = c->image_garbauge[j]->position();
+            this->runtime().touchDown(p);
+            EXPECT_EQ(c->selected_trash, i);
+            EXPECT_NEAR(c->image_garbauge[i]->positionX(), p.x, kNear);
+            EXPECT_EQ(c->image_garbauge[j]->position(), j_home);
+            this->runtime().touchUp(p);
+        }
+    }
+    EXPECT_GT(pairs, 0) << "the pack has overlapping pieces in both rooms";
+}
+
 // --- tool and dirt
 
 TYPED_TEST(CleaningLevel, EachPickUpOfTheToolTakesThreeOffSpotOneWhereverItIs) {
