@@ -32,7 +32,6 @@ class PickLanguage : public LanguagePopup, public ::testing::WithParamInterface<
 
 TEST_P(PickLanguage, StoresItsNumberAndRebuildsTheMainScreenWithItsTitle) {
     const int tag = GetParam();
-    eng::SettingsStore::instance().setInteger("set_language", tag + 1); // the same value again still writes
     LanguageSelection* p = open();
     ASSERT_NE(p, nullptr);
     rt().runSeconds(1.0);
@@ -57,6 +56,26 @@ TEST_P(PickLanguage, StoresItsNumberAndRebuildsTheMainScreenWithItsTitle) {
 
 INSTANTIATE_TEST_SUITE_P(Eleven, PickLanguage, ::testing::Range(0, 11),
                          [](const auto& info) { return "tag_" + std::to_string(info.param); });
+
+TEST_F(LanguagePopup, PickingTheStoredLanguageAgainStillWritesFlushesAndRebuilds) {
+    begin(m_frame);
+    eng::SettingsStore::instance().setInteger("set_language", 9);
+    eng::SettingsStore::instance().flush(); // stored by an earlier run
+    LanguageSelection* p = open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(layer<Main_Screen>()->title->pictureName(), "Language_title_9.png");
+    rt().runSeconds(1.0);
+    const std::size_t shown = scenes().size();
+    tap(p->lang_item[8]);
+    const auto st = store("set_language");
+    ASSERT_EQ(st.size(), 2u);
+    EXPECT_EQ(st[0].op, "set");
+    EXPECT_EQ(st[0].value, 9);
+    EXPECT_EQ(st[1].op, "flush");
+    ASSERT_EQ(scenes().size(), shown + 1);
+    EXPECT_EQ(scenes().back().name, "Main_Screen");
+    EXPECT_EQ(scenes().back().op, "none");
+}
 
 TEST_F(LanguagePopup, PlacesTheElevenButtonsOnTheGrid) {
     for (eng::Size frame : {eng::Size{1024, 768}, eng::Size{480, 320}}) {
@@ -93,6 +112,73 @@ TEST_F(LanguagePopup, ButtonsShowAtOneSecondPulsingAndCloseAtTwo) {
     EXPECT_NEAR(hi, 0.6f, 1e-4);
     EXPECT_TRUE(p->close_menu->isVisible());
     EXPECT_EQ(p->close_menu->position(), eng::Vec2(815, 725));
+}
+
+TEST_F(LanguagePopup, TheBoardSlidesInOnTheBackgroundAndTheCloseButtonTakesTheButtonScale) {
+    m_frame = {1280, 720};
+    LanguageSelection* p = open();
+    ASSERT_NE(p, nullptr);
+    const float sx = 1.25f, sy = 0.9375f;
+    EXPECT_FLOAT_EQ(p->scale_x, sx);
+    EXPECT_FLOAT_EQ(p->scale_y, sy);
+    EXPECT_EQ(p->bg_item->tag(), LanguageSelection::kBackgroundTag);
+    EXPECT_EQ(p->bg_item->pictureName(), "black_bg.png");
+    EXPECT_FLOAT_EQ(p->bg_item->scaleX(), sx);
+    EXPECT_FLOAT_EQ(p->bg_item->scaleY(), sy);
+    EXPECT_EQ(p->bg_menu->position(), eng::Vec2(640, 360));
+    eng::Node* board = rt().findByPicture("popup.png");
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->parent(), p->bg_item); // so it takes the background's scale
+    const eng::Size w = p->bg_item->contentSize();
+    EXPECT_LT(board->positionX(), w.width / 2 - 400); // on its way in from the left
+    EXPECT_FLOAT_EQ(board->positionY(), w.height / 2);
+    rt().runSeconds(1.0);
+    EXPECT_NEAR(board->positionX(), w.width / 2, 1e-3);
+    EXPECT_EQ(p->close_item->tag(), LanguageSelection::kCloseTag);
+    EXPECT_EQ(p->close_item->pictureName(), "PopUp_Close.png");
+    EXPECT_FLOAT_EQ(p->close_item->scaleX(), (sx + sy) / 2);
+    EXPECT_FLOAT_EQ(p->close_menu->positionX(), 815 * sx);
+    EXPECT_FLOAT_EQ(p->close_menu->positionY(), 725 * sy);
+    // Menus in the order background, close button, languages 0 to 10, at the default z-order.
+    const auto& kids = p->children();
+    ASSERT_EQ(kids.size(), 13u);
+    EXPECT_EQ(kids[0], p->bg_menu);
+    EXPECT_EQ(kids[1], p->close_menu);
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(kids[2 + i], p->lang_menu[i]) << i;
+        EXPECT_EQ(kids[2 + i]->localZOrder(), 0) << i;
+    }
+}
+
+TEST_F(LanguagePopup, EveryTapPlaysTheTapSoundExactlyOnce) {
+    LanguageSelection* p = open();
+    rt().runSeconds(2.0);
+    int taps = effects("Tap sound.mp3");
+    rt().tap({40, 40}); // the background
+    EXPECT_EQ(effects("Tap sound.mp3"), ++taps);
+    tap(p->close_item);
+    EXPECT_EQ(effects("Tap sound.mp3"), ++taps);
+
+    LanguageSelection* q = open();
+    rt().runSeconds(2.0);
+    taps = effects("Tap sound.mp3");
+    tap(q->lang_item[2]);
+    EXPECT_EQ(effects("Tap sound.mp3"), taps + 1);
+}
+
+TEST_F(LanguagePopup, ClosingKeepsTheLastPickedIdAndTheMainScreen) {
+    LanguageSelection* p = open();
+    LanguageID = 6; // picked earlier in this run
+    eng::SettingsStore::instance().setInteger("set_language", 7);
+    Main_Screen* m = layer<Main_Screen>();
+    rt().runSeconds(2.0);
+    const std::size_t shown = scenes().size();
+    tap(p->close_item);
+    rt().runFrames(2);
+    EXPECT_EQ(LanguageID, 6);
+    EXPECT_EQ(eng::SettingsStore::instance().getInteger("set_language"), 7);
+    EXPECT_EQ(scenes().size(), shown);
+    EXPECT_EQ(layer<Main_Screen>(), m);
 }
 
 TEST_F(LanguagePopup, EarlyTapsLandOnTheBackgroundAndOnlyPlayTheTapSound) {

@@ -8,6 +8,7 @@
 #include "particles/ParticleSystem.hpp"
 #include "scene/Sprite.hpp"
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -45,6 +46,31 @@ TEST_F(LevelScreen, ShowsFourThumbnailsAndThePadlockOverLevelTwo) {
     EXPECT_EQ(logs("Android full screen called"), 1);
 }
 
+TEST_F(LevelScreen, PlacesBackgroundCharacterHomeButtonAndPadlockOnTheReferenceFrame) {
+    begin({1280, 720});
+    Level_Screen* l = open();
+    ASSERT_NE(l, nullptr);
+    const float sx = 1.25f, sy = 0.9375f;
+    EXPECT_EQ(l->anchorPoint(), eng::Vec2(0.5f, 1.0f));
+    EXPECT_EQ(l->level_bg->pictureName(), "Zenthor_Level_bg.png");
+    EXPECT_EQ(l->level_bg->position(), eng::Vec2(512 * sx, 384 * sy));
+    EXPECT_EQ(l->level_character->pictureName(), "Level_character.png");
+    EXPECT_EQ(l->level_character->position(), eng::Vec2(198 * sx, 366 * sy));
+    for (const eng::Sprite* s : {l->level_bg, l->level_character, l->level_lock}) {
+        EXPECT_FLOAT_EQ(s->scaleX(), sx);
+        EXPECT_FLOAT_EQ(s->scaleY(), sy);
+    }
+    EXPECT_EQ(l->level_bg->localZOrder(), 0);
+    EXPECT_EQ(l->level_character->localZOrder(), 0);
+    EXPECT_EQ(l->level_lock->localZOrder(), 100);
+    EXPECT_EQ(l->home_item->pictureName(), "Setting_Home.png");
+    EXPECT_EQ(l->home_item->selectedPictureName(), "Setting_Home.png");
+    EXPECT_FLOAT_EQ(l->home_item->scaleX(), (sx + sy) / 2);
+    EXPECT_FLOAT_EQ(l->home_menu->positionX(), 100.303284f * sx);
+    EXPECT_FLOAT_EQ(l->home_menu->positionY(), 687.69812f * sy);
+    EXPECT_TRUE(l->isKeypadEnabled());
+}
+
 struct OpenCase {
     int level;
     const char* play_area;
@@ -72,6 +98,48 @@ TEST_P(OpenLevel, GlittersBurstsAndWipesToItsPlayArea) {
 
 INSTANTIATE_TEST_SUITE_P(Open, OpenLevel, ::testing::ValuesIn(kOpen),
                          [](const auto& info) { return "level_" + std::to_string(info.param.level); });
+
+TEST_F(LevelScreen, TheBurstIsTheEffectThatTheDrawOfOneToFivePicks) {
+    begin({1280, 720});
+    Level_Screen* l = open();
+    ASSERT_NE(l, nullptr);
+    const char* table[6] = {"",
+                            "yanhua.plist",
+                            "dress.plist",
+                            "ExplodingRing.plist",
+                            "ExplodingRing.plist",
+                            "Tool_Completion.plist"};
+    bool seen[6] = {};
+    l->particle_x = 300;
+    l->particle_y = 200;
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        eng::Random::seed(seed);
+        const unsigned n = eng::Random::next() % 5u + 1u;
+        seen[n] = true;
+        eng::Random::seed(seed);
+        const int stops = trace().count(eng::TraceKind::StopEffects);
+        l->partice(1.0f);
+        EXPECT_EQ(trace().count(eng::TraceKind::StopEffects), stops + 1);
+        // The glitter comes after the stop, so the stop does not silence it.
+        const auto& recs = trace().records();
+        std::size_t stop_at = 0, glitter_at = 0;
+        for (std::size_t i = 0; i < recs.size(); ++i) {
+            stop_at = recs[i].kind == eng::TraceKind::StopEffects ? i : stop_at;
+            glitter_at =
+                recs[i].kind == eng::TraceKind::Effect && recs[i].name == "spa_glitter.mp3" ? i : glitter_at;
+        }
+        EXPECT_GT(glitter_at, stop_at) << seed;
+        ASSERT_NE(l->level_particle, nullptr);
+        EXPECT_EQ(l->level_particle->file(), table[n]) << seed;
+        EXPECT_FLOAT_EQ(l->level_particle->scaleX(), 1.25f);
+        EXPECT_FLOAT_EQ(l->level_particle->scaleY(), 0.9375f);
+        EXPECT_EQ(l->level_particle->position(), eng::Vec2(300, 200)); // window coordinates, not scaled again
+        EXPECT_EQ(l->level_particle->localZOrder(), 100);
+    }
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_TRUE(seen[n]) << n;
+    }
+}
 
 TEST_F(LevelScreen, LockedLevelTwoOpensTheRatePopupOverEverything) {
     Level_Screen* l = open();

@@ -10,6 +10,7 @@
 
 #include "scene/Sprite.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -93,6 +94,45 @@ TEST_F(MainScreen, LaysOutItsElementsOnTheReferenceFrame) {
     EXPECT_EQ(Mainscreen_setting->localZOrder(), 100000);
     EXPECT_FLOAT_EQ(Mainscreen_setting->positionX(), -30 * sx);
     EXPECT_FLOAT_EQ(Mainscreen_setting->positionY(), -20 * sy);
+}
+
+TEST_F(MainScreen, PlacesBackgroundTitleAndCharacterInTableOrderAndTheTitleSways) {
+    begin({1280, 720});
+    Main_Screen* m = open();
+    ASSERT_NE(m, nullptr);
+    const float sx = 1.25f, sy = 0.9375f, s = (sx + sy) / 2;
+    EXPECT_EQ(m->anchorPoint(), eng::Vec2(0.5f, 1.0f));
+    EXPECT_EQ(m->main_bg->pictureName(), "Zenthor_Level_bg.png");
+    EXPECT_EQ(m->main_bg->position(), eng::Vec2(512 * sx, 384 * sy));
+    EXPECT_EQ(m->title->position(), eng::Vec2(349.268951f * sx, 517.780273f * sy));
+    EXPECT_EQ(m->character->pictureName(), "Level_character.png");
+    EXPECT_EQ(m->character->position(), eng::Vec2(845 * sx, 350 * sy));
+    for (const eng::Sprite* sp : {m->main_bg, m->title, m->character}) {
+        EXPECT_FLOAT_EQ(sp->scaleX(), sx);
+        EXPECT_FLOAT_EQ(sp->scaleY(), sy);
+        EXPECT_EQ(sp->localZOrder(), 0);
+    }
+    EXPECT_EQ(m->play_button->pictureName(), "Setting_Play-Button.png");
+    EXPECT_EQ(m->video_button->pictureName(), "Setting_Video-Ads.png");
+    EXPECT_EQ(m->lang_button->pictureName(), "Multi_Button.png");
+    EXPECT_EQ(m->lang_button->selectedPictureName(), "Multi_Button.png");
+    EXPECT_FLOAT_EQ(m->lang_button->scaleX(), s);
+    // Default z-order elements drawn in table order: background, title, character, Play.
+    const auto& kids = m->children();
+    const auto index = [&](const eng::Node* n) {
+        return std::find(kids.begin(), kids.end(), n) - kids.begin();
+    };
+    EXPECT_LT(index(m->main_bg), index(m->title));
+    EXPECT_LT(index(m->title), index(m->character));
+    EXPECT_LT(index(m->character), index(m->play_button));
+    // Before the spin at 0.5 s the title sways to -3 degrees in 0.5 s.
+    float lo = 0;
+    for (int i = 0; i < 29; ++i) {
+        rt().runFrames(1);
+        lo = std::min(lo, m->title->rotation());
+    }
+    EXPECT_NEAR(lo, -3.0f, 0.15f);
+    EXPECT_GE(lo, -3.0f - 1e-4f);
 }
 
 TEST_F(MainScreen, UnfoldsItsStripAtHalfASecondWithInputOffUntilTwoSeconds) {

@@ -4,6 +4,7 @@
 
 #include "Baby_setting_panel.h"
 #include "Level_Screen.h"
+#include "Main_Screen.h"
 #include "Setting_Playarea.h"
 
 #include "actions/Actions.hpp"
@@ -103,6 +104,19 @@ TEST_P(Strip, BuildsFiveButtonsStackedAtOnePlaceWithTheSettingsButtonOnTop) {
     // The settings button answers a tap on the stack.
     rt().tap(eng::HeadlessRuntime::centreOf(v.item[1]));
     EXPECT_TRUE(*v.is_open);
+}
+
+TEST_P(Strip, AddsItsMenusInTheOrderRateOrHomeSoundShareMoreSettings) {
+    const StripView v = make();
+    const auto& kids = v.layer->children();
+    ASSERT_EQ(kids.size(), 5u);
+    const int order[5] = {2, 3, 5, 4, 1};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(kids[i], v.menu[order[i]]) << i;
+        EXPECT_EQ(v.menu[order[i]]->children().size(), 1u);
+        EXPECT_EQ(v.menu[order[i]]->children()[0], v.item[order[i]]);
+        EXPECT_EQ(v.item[order[i]]->selectedPictureName(), v.item[order[i]]->pictureName());
+    }
 }
 
 TEST_P(Strip, UnfoldsToTheRightOneHundredApartAndFoldsBack) {
@@ -299,6 +313,30 @@ TEST_F(PlayStrip, HomeBringsTheLevelScreenHalfASecondLaterThroughAShortRadialWip
     EXPECT_EQ(s[0].op, "radial_cw");
     EXPECT_FLOAT_EQ(static_cast<float>(s[0].value), 0.3f);
     EXPECT_NEAR(s[0].t - tapped, 0.5, 1.0 / 60 + 1e-9);
+}
+
+TEST_F(PlayStrip, TheSoundSwitchIsSharedWithTheMainStripTheNextTimeEachIsBuilt) {
+    auto& audio = eng::AudioEngine::instance();
+    const StripView v = host<Setting_Playarea>(*this);
+    tap(v.item[1]);
+    rt().runSeconds(1.5);
+    tap(v.item[3]); // off in a play area
+    ASSERT_FALSE(is_music_on);
+    eng::Director::instance().replaceScene(Main_Screen::createScene());
+    rt().runFrames(2);
+    ASSERT_NE(layer<Main_Screen>(), nullptr);
+    ASSERT_NE(Mainscreen_setting, nullptr);
+    EXPECT_EQ(Mainscreen_setting->panel_item[3]->pictureName(), "Setting_Sound-Off.png");
+    EXPECT_FLOAT_EQ(audio.effectsVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(audio.backgroundMusicVolume(), 0.0f);
+    rt().runSeconds(2.1);                   // the main screen's unfold and input gate
+    tap(Mainscreen_setting->panel_item[3]); // on again on the main strip
+    ASSERT_TRUE(is_music_on);
+    Setting_Playarea* next = Setting_Playarea::create();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->panel_item[3]->pictureName(), "Setting_Sound-On.png");
+    EXPECT_FLOAT_EQ(audio.effectsVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(audio.backgroundMusicVolume(), 0.3f);
 }
 
 } // namespace
