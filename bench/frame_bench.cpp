@@ -76,7 +76,7 @@ void workload(benchmark::State& state, bool heavy) {
             }
         }
         FrameClock clock(kWorkloadFrames);
-        const std::uint64_t allocs0 = allocations();
+        const std::uint64_t allocs0 = alloc_counter::allocations();
         for (int f = 0; f < kWorkloadFrames; ++f) {
             if (f == kSteadyFrom) {
                 clock.startCounting();
@@ -94,7 +94,7 @@ void workload(benchmark::State& state, bool heavy) {
         clock.stopCounting();
         report(state, clock.stats());
         // The first cycle of each frame animation reads its pictures' headers once.
-        state.counters["allocs_all_frames"] = static_cast<double>(allocations() - allocs0);
+        state.counters["allocs_all_frames"] = static_cast<double>(alloc_counter::allocations() - allocs0);
     }
 }
 

@@ -15,7 +15,7 @@
 #include "scene/Node.hpp"
 #include "scene/Scene.hpp"
 #include "storage/SettingsStore.hpp"
-#include "support/AllocCounter.hpp"
+#include "support/AllocCounter.h"
 
 #include <benchmark/benchmark.h>
 #include <jni.h>
@@ -56,11 +56,11 @@ public:
     }
     /// Allocation counting covers what runs between these two calls.
     void startCounting() {
-        m_allocs0 = allocations();
+        m_allocs0 = alloc_counter::allocations();
         m_countFrom = m_us.size();
     }
     void stopCounting() {
-        m_allocs = allocations() - m_allocs0;
+        m_allocs = alloc_counter::allocations() - m_allocs0;
         m_counted = m_us.size() - m_countFrom;
     }
 

@@ -1,51 +1,14 @@
 // Steady-state frames of running actions allocate nothing.
 #include "ActionHarness.hpp"
 #include "scene/Sprite.hpp"
+#include "support/AllocCounter.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TRELVASK_COUNT_ALLOCS 0
 #else
 #define TRELVASK_COUNT_ALLOCS 1
-#endif
-
-#if TRELVASK_COUNT_ALLOCS
-namespace {
-std::atomic<long> g_allocations{0};
-} // namespace
-
-// Counts every allocation of this test program; only the test below looks at the count.
-// Not inlined, and every other form goes through these two, so a tool that replaces new
-// and delete (valgrind) sees matching pairs.
-__attribute__((noinline)) void* operator new(std::size_t n) {
-    ++g_allocations;
-    void* p = std::malloc(n != 0 ? n : 1);
-    if (p == nullptr) {
-        std::abort();
-    }
-    return p;
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    ::operator delete(p);
-}
-
-namespace {
-/// False where something else serves operator new (valgrind): counting would prove nothing.
-bool countingWorks() {
-    const long before = g_allocations.load();
-    auto* probe = new std::vector<int>(100);
-    const bool seen = g_allocations.load() > before;
-    delete probe;
-    return seen;
-}
-} // namespace
 #endif
 
 namespace eng::test {
@@ -57,7 +20,7 @@ TEST_F(SteadyState, FramesOfRepeatingActionsAllocateNothing) {
 #if !TRELVASK_COUNT_ALLOCS
     GTEST_SKIP() << "allocation counting is off under the address sanitizer";
 #else
-    if (!countingWorks()) {
+    if (!alloc_counter::countingWorks()) {
         GTEST_SKIP() << "operator new is served elsewhere here";
     }
     std::vector<Node*> nodes;
@@ -84,9 +47,9 @@ TEST_F(SteadyState, FramesOfRepeatingActionsAllocateNothing) {
             n); // ends during the count
     }
     frames(120); // pictures loaded, vectors at their size
-    long before = g_allocations.load();
+    long before = alloc_counter::allocations();
     frames(600);
-    long during = g_allocations.load() - before;
+    long during = alloc_counter::allocations() - before;
     EXPECT_EQ(during, 0);
     EXPECT_GT(calls, 60);
     EXPECT_EQ(mgr.actionCount(), 60u * 3);

@@ -1,49 +1,15 @@
 // Effects and volume calls allocate nothing in steady state while no trace listens.
 #include "audio/AudioEngine.hpp"
+#include "support/AllocCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TRELVASK_COUNT_ALLOCS 0
 #else
 #define TRELVASK_COUNT_ALLOCS 1
-#endif
-
-#if TRELVASK_COUNT_ALLOCS
-namespace {
-std::atomic<long> g_allocs{0};
-}
-// Not inlined, so a tool that replaces new and delete (valgrind) sees matching pairs.
-__attribute__((noinline)) void* operator new(std::size_t n) {
-    ++g_allocs;
-    if (void* p = std::malloc(n ? n : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-// Through the unsized one: valgrind replaces that but not this in the program itself.
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    ::operator delete(p);
-}
-
-namespace {
-/// False where something else serves operator new (valgrind): counting would then prove nothing.
-bool countingWorks() {
-    const long before = g_allocs.load();
-    auto* probe = new std::string(100, 'x');
-    const bool seen = g_allocs.load() > before;
-    delete probe;
-    return seen;
-}
-} // namespace
 #endif
 
 namespace {
@@ -65,7 +31,7 @@ TEST(AudioAllocation, SteadyStateCallsAllocateNothing) {
 #if !TRELVASK_COUNT_ALLOCS
     GTEST_SKIP() << "allocation counting is off under the address sanitizer";
 #else
-    if (!countingWorks()) {
+    if (!alloc_counter::countingWorks()) {
         GTEST_SKIP() << "operator new is served elsewhere here";
     }
     eng::AudioEngine audio;
@@ -74,7 +40,7 @@ TEST(AudioAllocation, SteadyStateCallsAllocateNothing) {
     const std::string glitter = "spa_glitter.mp3";
     const std::string tap = "Tap sound.mp3";
     audio.playEffect(glitter); // warms the path buffer
-    const long before = g_allocs.load();
+    const long before = alloc_counter::allocations();
     for (int i = 0; i < 100; ++i) {
         audio.stopAllEffects();
         audio.playEffect(glitter);
@@ -84,7 +50,7 @@ TEST(AudioAllocation, SteadyStateCallsAllocateNothing) {
         audio.pauseBackgroundMusic();
         audio.resumeBackgroundMusic();
     }
-    EXPECT_EQ(g_allocs.load() - before, 0);
+    EXPECT_EQ(alloc_counter::allocations() - before, 0);
 #endif
 }
 

@@ -3,62 +3,13 @@
 #include "particles/ParticleConfig.hpp"
 #include "particles/ParticleSystem.hpp"
 #include "render/Renderer.hpp"
+#include "support/AllocCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counting replacements of the global allocation functions, for this test program only.
-// Under valgrind run with --soname-synonyms=somalloc=nouserintercepts, else it takes over
-// operator new but not these deletes and reports mismatches.
-// GCC cannot see that these replacements pair malloc with free on purpose.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
-    return operator new(n, t);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -107,12 +58,12 @@ TEST(ParticleAllocation, SteadyStateStepAndDrawAllocateNothing) {
     for (int i = 0; i < 30; ++i) { // warm up: reach the cap
         fx->update(1.0 / 60.0);
     }
-    const long before = g_allocations.load();
+    const long before = alloc_counter::allocations();
     for (int i = 0; i < 600; ++i) {
         fx->update(1.0 / 60.0);
         fx->draw(r, eng::AffineTransform{}, 1.0f);
     }
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(alloc_counter::allocations() - before, 0);
     EXPECT_GT(r.draws, 600 * 50);
     EXPECT_TRUE(fx->isActive());
     fx->release();
