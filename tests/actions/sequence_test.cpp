@@ -128,6 +128,8 @@ class Factories : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(Factories, RefuseBadInput) {
     EXPECT_EQ(GetParam().make(), nullptr);
+    // The valid parts made along the way wait in the pool.
+    AutoreleasePool::drain();
 }
 
 INSTANTIATE_TEST_SUITE_P(
