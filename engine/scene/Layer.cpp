@@ -24,13 +24,7 @@ Layer::Layer() = default;
 Layer::~Layer() = default;
 
 bool Layer::init() {
-    if (!Node::init()) {
-        return false;
-    }
-    setContentSize(Director::instance().winSize());
-    setAnchorPoint({0.5f, 0.5f});
-    setIgnoreAnchorForPosition(true);
-    return true;
+    return initFillingWindow();
 }
 
 bool Layer::onTouchBegan(Touch* /*touch*/, Event* /*event*/) {

@@ -63,6 +63,16 @@ bool Node::init() {
     return true;
 }
 
+bool Node::initFillingWindow() {
+    if (!Node::init()) {
+        return false;
+    }
+    setContentSize(Director::instance().winSize());
+    setAnchorPoint({0.5f, 0.5f});
+    setIgnoreAnchorForPosition(true);
+    return true;
+}
+
 Node::Node() = default;
 
 Node::~Node() {

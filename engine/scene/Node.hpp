@@ -147,6 +147,9 @@ public:
 protected:
     Node();
     ~Node() override;
+    /// Node::init(), then the setup of a screen's roots (scenes, layers): content size = window
+    /// size, anchor (0.5, 0.5), placed by its bottom-left corner.
+    bool initFillingWindow();
 
 private:
     template <class T> Scheduler::Callback bind(void (T::*fn)(float)) {

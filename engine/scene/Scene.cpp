@@ -1,8 +1,6 @@
 // The root node of a screen.
 #include "scene/Scene.hpp"
 
-#include "scene/Director.hpp"
-
 #include <new>
 
 namespace eng {
@@ -24,13 +22,7 @@ Scene::Scene() = default;
 Scene::~Scene() = default;
 
 bool Scene::init() {
-    if (!Node::init()) {
-        return false;
-    }
-    setContentSize(Director::instance().winSize());
-    setAnchorPoint({0.5f, 0.5f});
-    setIgnoreAnchorForPosition(true);
-    return true;
+    return initFillingWindow();
 }
 
 } // namespace eng
