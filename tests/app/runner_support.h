@@ -1,12 +1,12 @@
 // Runs the built trelvask binary and reads its JSON lines (the runner tests' helpers).
 #pragma once
 
+#include "support/RunBinary.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -14,57 +14,18 @@
 
 namespace runner_test {
 
-inline std::string binary() {
-    return std::string(TRELVASK_BINARY_DIR) + "/app/trelvask";
-}
+using test_support::binary;
+using test_support::quoted;
+using test_support::slurp;
+
 inline std::string scripts() {
     return std::string(TRELVASK_SOURCE_DIR) + "/tests/app/scripts";
 }
 
-class Folder {
+class Folder : public test_support::TempFolder {
 public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelvask-runner-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) {
-            m_path = made;
-        }
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    [[nodiscard]] std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-    [[nodiscard]] const std::string& path() const { return m_path; }
-    /// Writes `text` to a file in the folder and gives its path.
-    std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(*this / name, std::ios::binary) << text;
-        return *this / name;
-    }
-
-private:
-    std::string m_path;
+    Folder() : TempFolder("trelvask-runner") {}
 };
-
-inline std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-inline std::string quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
 
 struct Run {
     int status = -1;

@@ -1,17 +1,16 @@
 // Running the built game as a separate process from the desktop tests.
 #pragma once
 
+#include "support/RunBinary.h"
+
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
 namespace desktop_test {
 
-inline std::string binary() {
-    return std::string(TRELVASK_BINARY_DIR) + "/app/trelvask";
-}
+using test_support::binary;
+using test_support::quoted;
 
 struct Run {
     int status = -1; // exit code, -1 when it did not exit normally
@@ -35,30 +34,10 @@ inline Run run(const std::string& command) {
     return r;
 }
 
-inline std::string quoted(const std::string& s) {
-    return "'" + s + "'";
-}
-
 /// A fresh folder, removed at the end.
-class Folder {
+class Folder : public test_support::TempFolder {
 public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelvask-desktop-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) {
-            m_path = made;
-        }
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    [[nodiscard]] const std::string& path() const { return m_path; }
-    [[nodiscard]] std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    Folder() : TempFolder("trelvask-desktop") {}
 };
 
 } // namespace desktop_test
