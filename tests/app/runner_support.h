@@ -38,7 +38,9 @@ struct Run {
 inline Run run(const Folder& folder, const std::vector<std::string>& args) {
     std::string cmd = quoted(binary());
     for (const std::string& a : args) {
-        cmd += " " + quoted(a);
+        // Two appends, not " " + quoted(a): g++ 12 warns falsely (-Wrestrict) on that when optimising.
+        cmd += ' ';
+        cmd += quoted(a);
     }
     cmd += " </dev/null >" + quoted(folder / "stdout.txt") + " 2>" + quoted(folder / "stderr.txt");
     Run r;

@@ -182,7 +182,11 @@ TEST_F(DirectorTest, ReplaceDuringATransitionEndsItCleanly) {
         ASSERT_TRUE(director().isInTransition()) << step.label;
         Scene* last = nullptr;
         for (int i = 0; i < step.requests; ++i) {
-            Scene* s = makeScene("c" + std::to_string(i), "c.png");
+            // Appended, not "c" + std::to_string(i): g++ 12 warns falsely (-Wrestrict) on that when
+            // optimising.
+            std::string name = "c";
+            name += std::to_string(i);
+            Scene* s = makeScene(name, "c.png");
             last = s;
             director().replaceScene(step.withTransition ? static_cast<Scene*>(TransitionFade::create(0.3, s))
                                                         : s);

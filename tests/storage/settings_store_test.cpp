@@ -306,7 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"crlf",
                               [] {
                                   std::string s = seal(kHead + "temp=1\n", 1);
-                                  s.insert(s.size() - 1, "\r");
+                                  // A char at an iterator, not a string at an index: g++ 12 warns
+                                  // falsely (-Wrestrict) on the latter when optimising.
+                                  s.insert(s.end() - 1, '\r');
                                   return s;
                               }(),
                               "bad end line"},
