@@ -1,27 +1,13 @@
 // The runner's flag table, its parser and the generated help.
 #include "Flags.h"
 
+#include "WholeNumber.h"
+
 #include <array>
-#include <cerrno>
-#include <cstdlib>
 
 namespace app {
 
 namespace {
-
-bool parseWhole(const std::string& text, long long lo, long long hi, long long& out) {
-    if (text.empty() || text[0] == '+' || text[0] == ' ') {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end != text.c_str() + text.size() || v < lo || v > hi) {
-        return false;
-    }
-    out = v;
-    return true;
-}
 
 bool nonEmpty(const std::string& value, const char* what, std::string& error) {
     if (value.empty()) {

@@ -1,6 +1,8 @@
 // The script parser: words, numbers and the shape of each command.
 #include "Script.h"
 
+#include "WholeNumber.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -41,20 +43,6 @@ bool toNumber(const std::string& s, double& out) {
     char* end = nullptr;
     double v = std::strtod(s.c_str(), &end);
     if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) {
-        return false;
-    }
-    out = v;
-    return true;
-}
-
-bool toWhole(const std::string& s, long long lo, long long hi, long long& out) {
-    if (s.empty() || s[0] == '+') {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(s.c_str(), &end, 10);
-    if (errno != 0 || end != s.c_str() + s.size() || v < lo || v > hi) {
         return false;
     }
     out = v;
@@ -146,7 +134,7 @@ bool parseLine(const std::vector<std::string>& w, Command& c, std::string& error
     }
     case Op::Frames: {
         long long n = 0;
-        if (!toWhole(w[1], 0, kMaxFrames, n)) {
+        if (!parseWhole(w[1], 0, kMaxFrames, n)) {
             error = "frames wants a whole number from 0 to " + std::to_string(kMaxFrames) + ", got '" + w[1] +
                     "'";
             return false;
@@ -164,7 +152,7 @@ bool parseLine(const std::vector<std::string>& w, Command& c, std::string& error
         }
         if (args == 3) {
             long long id = 0;
-            if (!toWhole(w[3], 0, 1000, id)) {
+            if (!parseWhole(w[3], 0, 1000, id)) {
                 error = "touch id wants a whole number from 0 to 1000, got '" + w[3] + "'";
                 return false;
             }
@@ -177,7 +165,7 @@ bool parseLine(const std::vector<std::string>& w, Command& c, std::string& error
             return false;
         }
         long long steps = 0;
-        if (!toWhole(w[5], 1, 100000, steps)) {
+        if (!parseWhole(w[5], 1, 100000, steps)) {
             error = "drag wants STEPS as a whole number from 1 to 100000, got '" + w[5] + "'";
             return false;
         }
