@@ -2,6 +2,7 @@
 #include "desktop_java.h"
 
 #include "Globals.h"
+#include "Natives.h"
 
 #include <string>
 
@@ -39,24 +40,13 @@ void JNICALL finishGame(JNIEnv*, jclass) {
 } // namespace
 
 bool registerDesktopNatives(JNIEnv* env, ConfirmFn confirm) {
-    if (!env) {
-        return false;
-    }
-    jclass cls = env->FindClass(AppActivityClassName);
-    if (!cls) {
-        env->ExceptionClear();
-        return false;
-    }
-    JNINativeMethod methods[] = {
+    const JNINativeMethod methods[] = {
         {const_cast<char*>("confirmExit"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;)Z"),
          reinterpret_cast<void*>(&confirmExit)},
         {const_cast<char*>("finishGame"), const_cast<char*>("()V"), reinterpret_cast<void*>(&finishGame)},
     };
-    const bool ok = env->RegisterNatives(cls, methods, 2) == JNI_OK;
-    if (!ok) {
-        env->ExceptionClear();
-    }
-    env->DeleteLocalRef(cls);
+    bool classFound = false;
+    const bool ok = trelvask_register_on_activity(env, methods, 2, classFound);
     if (ok) {
         g_confirm = confirm;
     }

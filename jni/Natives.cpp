@@ -1,4 +1,4 @@
-// callCppMethod and its explicit registration on the activity class.
+// callCppMethod and the explicit registration of natives on the activity class.
 #include "Natives.h"
 
 #include "Globals.h"
@@ -7,7 +7,9 @@
 
 extern "C" JNIEXPORT void JNICALL Java_com_trelvask_app_AppActivity_callCppMethod(JNIEnv*, jclass) {}
 
-bool trelvask_register_natives(JNIEnv* env) {
+bool trelvask_register_on_activity(JNIEnv* env, const JNINativeMethod* methods, jint count,
+                                   bool& classFound) {
+    classFound = false;
     if (!env) {
         return false;
     }
@@ -16,15 +18,24 @@ bool trelvask_register_natives(JNIEnv* env) {
         env->ExceptionClear();
         return false;
     }
-    JNINativeMethod methods[] = {
+    classFound = true;
+    const bool ok = env->RegisterNatives(cls, methods, count) == JNI_OK;
+    if (!ok) {
+        env->ExceptionClear();
+    }
+    env->DeleteLocalRef(cls);
+    return ok;
+}
+
+bool trelvask_register_natives(JNIEnv* env) {
+    const JNINativeMethod methods[] = {
         {const_cast<char*>("callCppMethod"), const_cast<char*>("()V"),
          reinterpret_cast<void*>(&Java_com_trelvask_app_AppActivity_callCppMethod)},
     };
-    bool ok = env->RegisterNatives(cls, methods, 1) == JNI_OK;
-    if (!ok) {
-        env->ExceptionClear();
+    bool classFound = false;
+    const bool ok = trelvask_register_on_activity(env, methods, 1, classFound);
+    if (!ok && classFound) {
         eng::log::write("jni: callCppMethod not registered on %s", AppActivityClassName);
     }
-    env->DeleteLocalRef(cls);
     return ok;
 }

@@ -12,3 +12,7 @@ JNIEXPORT void JNICALL Java_com_trelvask_app_AppActivity_callCppMethod(JNIEnv* e
 /// VM that did not load this library itself. False, with nothing pending, when the class or the
 /// native declaration is missing.
 bool trelvask_register_natives(JNIEnv* env);
+
+/// RegisterNatives of `count` methods on the class named by `AppActivityClassName`, leaving nothing
+/// pending. `classFound` tells a missing class from a refused registration.
+bool trelvask_register_on_activity(JNIEnv* env, const JNINativeMethod* methods, jint count, bool& classFound);
