@@ -1,5 +1,6 @@
 // A running effect allocates nothing per frame: every heap allocation is counted here.
 #include "core/Assets.hpp"
+#include "core/Ref.hpp"
 #include "particles/ParticleConfig.hpp"
 #include "particles/ParticleSystem.hpp"
 #include "render/Renderer.hpp"
@@ -67,6 +68,7 @@ TEST(ParticleAllocation, SteadyStateStepAndDrawAllocateNothing) {
     EXPECT_GT(r.draws, 600 * 50);
     EXPECT_TRUE(fx->isActive());
     fx->release();
+    eng::AutoreleasePool::drain(); // the pool's reference from create(), so nothing is left at exit
     eng::ParticleConfig::clearCache();
     std::filesystem::remove_all(dir);
 }

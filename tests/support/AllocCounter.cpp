@@ -1,5 +1,5 @@
-// Replaces the global operator new and delete of the program that links it; every form funnels into one
-// counter.
+// Counts the heap allocations of the program that links it: replaces the global operator new and delete,
+// or, under the address sanitizer, listens to its allocator.
 #include "support/AllocCounter.h"
 
 #include <atomic>
@@ -9,18 +9,6 @@
 
 namespace {
 std::atomic<long> g_allocations{0};
-
-void* take(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n != 0 ? n : 1);
-}
-
-void* takeAligned(std::size_t n, std::align_val_t a) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t>(a);
-    const std::size_t size = (n + align - 1) / align * align;
-    return std::aligned_alloc(align, size != 0 ? size : align);
-}
 } // namespace
 
 namespace alloc_counter {
@@ -38,6 +26,37 @@ bool countingWorks() {
 }
 
 } // namespace alloc_counter
+
+#if defined(__SANITIZE_ADDRESS__)
+
+// The sanitizer serves every form of new itself and checks each is freed by its match, so nothing
+// is replaced; its allocator's hook counts instead (every heap allocation, malloc's included).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
+
+namespace {
+void onMalloc(const volatile void*, std::size_t) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+void onFree(const volatile void*) {}
+[[maybe_unused]] const int g_hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+} // namespace
+
+#else
+
+namespace {
+void* take(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n != 0 ? n : 1);
+}
+
+void* takeAligned(std::size_t n, std::align_val_t a) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    const auto align = static_cast<std::size_t>(a);
+    const std::size_t size = (n + align - 1) / align * align;
+    return std::aligned_alloc(align, size != 0 ? size : align);
+}
+} // namespace
 
 // Only the plain and the aligned pair are replaced: the C++ runtime's array and nothrow forms call
 // these, so every form is counted. Not inlined, and the sized deletes go through the unsized ones,
@@ -66,3 +85,5 @@ __attribute__((noinline)) void operator delete(void* p, std::align_val_t) noexce
 __attribute__((noinline)) void operator delete(void* p, std::size_t, std::align_val_t a) noexcept {
     ::operator delete(p, a);
 }
+
+#endif
