@@ -164,35 +164,11 @@ public:
     [[nodiscard]] static eng::Director& director() { return eng::Director::instance(); }
 
     /// The screen layer of the running scene, if it is a `C`.
-    template <class C> [[nodiscard]] C* screen() {
-        eng::Scene* scene = director().contentScene();
-        if (!scene) {
-            return nullptr;
-        }
-        for (eng::Node* child : scene->children()) {
-            if (C* c = dynamic_cast<C*>(child)) {
-                return c;
-            }
-        }
-        return nullptr;
-    }
-    [[nodiscard]] std::string screenClass() {
-        eng::Scene* scene = director().contentScene();
-        if (!scene || scene->children().empty()) {
-            return {};
-        }
-        return scene->children().front()->className();
-    }
-    /// Runs frames until `layerClass` shows with no transition running.
+    template <class C> [[nodiscard]] C* screen() { return m_rt->screen<C>(); }
+    [[nodiscard]] std::string screenClass() { return m_rt->screenClass(); }
+    /// Runs frames until `layerClass` is the running screen and no transition runs.
     bool advanceTo(const std::string& layerClass, double maxSeconds = 30.0) {
-        const int limit = static_cast<int>(maxSeconds * 60.0);
-        for (int i = 0; i <= limit; ++i) {
-            if (!director().isInTransition() && screenClass() == layerClass) {
-                return true;
-            }
-            m_rt->runFrames(1);
-        }
-        return false;
+        return m_rt->advanceTo(layerClass, maxSeconds);
     }
 
 private:

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(PngWriter, WritesWhatReadsBackExactly) {
@@ -19,7 +21,9 @@ TEST(PngWriter, WritesWhatReadsBackExactly) {
         rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i * 11), static_cast<std::uint8_t>(255 - i),
                                  static_cast<std::uint8_t>(i * 3), 255});
     }
-    const std::string path = (std::filesystem::temp_directory_path() / "trelvask-png-test.png").string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("trelvask-png-test-" + std::to_string(::getpid()) + ".png"))
+                                 .string();
     std::string error;
     ASSERT_TRUE(eng::writePng(path, w, h, rgba.data(), &error)) << error;
     eng::RefPtr<eng::Texture> back(eng::Texture::createFromFile(path, "back"));

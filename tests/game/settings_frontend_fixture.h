@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace frontend {
 
 namespace fs = std::filesystem;
@@ -55,7 +57,7 @@ protected:
                     c = '_';
                 }
             }
-            m_dir = fs::temp_directory_path() / ("trelvask_fe_" + name);
+            m_dir = fs::temp_directory_path() / ("trelvask_fe_" + std::to_string(::getpid()) + "_" + name);
             fs::remove_all(m_dir);
             fs::create_directories(m_dir / "data");
         }

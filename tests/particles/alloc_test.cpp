@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,7 +28,8 @@ public:
 };
 
 TEST(ParticleAllocation, SteadyStateStepAndDrawAllocateNothing) {
-    const auto dir = std::filesystem::temp_directory_path() / "trelvask_particles_alloc";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("trelvask_particles_alloc_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string plist = (dir / "steady.plist").string();
     std::ofstream(plist)

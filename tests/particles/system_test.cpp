@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -71,9 +73,9 @@ class ParticleSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_oldRoot = eng::Assets::root();
-        m_dir =
-            std::filesystem::temp_directory_path() /
-            ("trelvask_psys_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_dir = std::filesystem::temp_directory_path() /
+                ("trelvask_psys_" + std::to_string(::getpid()) + "_" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(m_dir);
         eng::Assets::setRoot(m_dir.string());
         eng::ParticleConfig::clearCache();

@@ -183,6 +183,25 @@ Node* HeadlessRuntime::findByClass(const std::string& name) const {
     return find([&](Node* n) { return n->className() == name; });
 }
 
+std::string HeadlessRuntime::screenClass() const {
+    Scene* scene = Director::instance().contentScene();
+    if (!scene || scene->children().empty()) {
+        return {};
+    }
+    return scene->children().front()->className();
+}
+
+bool HeadlessRuntime::advanceTo(const std::string& layerClass, double maxSeconds) {
+    const int limit = static_cast<int>(maxSeconds * 60.0);
+    for (int i = 0; i <= limit; ++i) {
+        if (!Director::instance().isInTransition() && screenClass() == layerClass) {
+            return true;
+        }
+        runFrames(1);
+    }
+    return false;
+}
+
 Rect HeadlessRuntime::worldBox(const Node* n) {
     const Size s = n->contentSize();
     return n->nodeToWorldTransform().applyRect({0, 0, s.width, s.height});

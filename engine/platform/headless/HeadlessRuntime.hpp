@@ -4,6 +4,7 @@
 #include "core/Trace.hpp"
 #include "events/Event.hpp"
 #include "scene/Director.hpp"
+#include "scene/Scene.hpp"
 
 #include <functional>
 #include <string>
@@ -80,6 +81,24 @@ public:
     [[nodiscard]] static Rect worldBox(const Node* n);
     /// World point at the centre of a node's box.
     [[nodiscard]] static Vec2 centreOf(const Node* n);
+
+    /// The running scene's first child of type `C` (a transition's incoming scene), or null.
+    template <class C> [[nodiscard]] C* screen() const {
+        Scene* scene = Director::instance().contentScene();
+        if (!scene) {
+            return nullptr;
+        }
+        for (Node* child : scene->children()) {
+            if (C* c = dynamic_cast<C*>(child)) {
+                return c;
+            }
+        }
+        return nullptr;
+    }
+    /// className() of the running scene's first child ("" when there is none).
+    [[nodiscard]] std::string screenClass() const;
+    /// Runs frames until a `layerClass` screen runs with no transition; false after `maxSeconds`.
+    bool advanceTo(const std::string& layerClass, double maxSeconds = 30.0);
 
     /// JSON array of every node of the running scene, parents first: "kind", "class" (the
     /// game's own types only), "picture", "x", "y", "scale_x", "scale_y", "rotation",

@@ -132,36 +132,11 @@ protected:
         return n ? eng::HeadlessRuntime::centreOf(n) : eng::Vec2{};
     }
     /// The screen layer of the running scene, if it is a `C`.
-    template <class C> [[nodiscard]] C* screen() {
-        eng::Scene* scene = director().contentScene();
-        if (!scene) {
-            return nullptr;
-        }
-        for (eng::Node* child : scene->children()) {
-            if (C* c = dynamic_cast<C*>(child)) {
-                return c;
-            }
-        }
-        return nullptr;
-    }
-    /// Class of the running scene's first child ("" when there is none).
-    [[nodiscard]] std::string screenClass() {
-        eng::Scene* scene = director().contentScene();
-        if (!scene || scene->children().empty()) {
-            return {};
-        }
-        return scene->children().front()->className();
-    }
+    template <class C> [[nodiscard]] C* screen() { return m_runtime->screen<C>(); }
+    [[nodiscard]] std::string screenClass() { return m_runtime->screenClass(); }
     /// Runs frames until `layerClass` is the running screen and no transition runs.
     bool advanceTo(const std::string& layerClass, double maxSeconds = 30.0) {
-        const int limit = static_cast<int>(maxSeconds * 60.0);
-        for (int i = 0; i <= limit; ++i) {
-            if (!director().isInTransition() && screenClass() == layerClass) {
-                return true;
-            }
-            m_runtime->runFrames(1);
-        }
-        return false;
+        return m_runtime->advanceTo(layerClass, maxSeconds);
     }
 
     // --- the trace
