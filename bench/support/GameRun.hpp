@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Globals.h"
+#include "support/TempFolder.h"
 
 #include "audio/AudioEngine.hpp"
 #include "bridge/Jni.hpp"
@@ -108,29 +109,6 @@ inline void report(benchmark::State& state, const Stats& s) {
     state.counters["frames"] = static_cast<double>(s.frames);
 }
 
-/// A fresh data folder, removed at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelvask-bench-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) {
-            m_path = made;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!m_path.empty()) {
-            std::filesystem::remove_all(m_path, ec);
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 /// The game on a fresh runtime and data folder. As on a phone, no trace listens and no sound
 /// history is kept; without a Java VM the banner factor never arrives, so every screen keeps
 /// polling for it (the dearest case).
@@ -172,7 +150,7 @@ public:
     }
 
 private:
-    TempDir m_data;
+    test_support::TempFolder m_data{"trelvask-bench"};
     std::unique_ptr<eng::HeadlessRuntime> m_rt;
     bool m_launched = false;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Globals.h"
+#include "support/TempFolder.h"
 
 #include "audio/AudioEngine.hpp"
 #include "bridge/Jni.hpp"
@@ -28,29 +29,6 @@
 #include <vector>
 
 namespace game_test {
-
-/// A fresh folder under the temp directory, removed with its contents at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelvask-test-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) {
-            m_path = made;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!m_path.empty()) {
-            std::filesystem::remove_all(m_path, ec);
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 struct StartOptions {
     eng::Size frame{1024, 768};
@@ -146,7 +124,7 @@ protected:
     [[nodiscard]] int logCount(const std::string& line) const { return m_log->count(line); }
 
 private:
-    TempDir m_dataDir;
+    test_support::TempFolder m_dataDir{"trelvask-test"};
     StartOptions m_options;
     std::unique_ptr<eng::HeadlessRuntime> m_runtime;
     std::unique_ptr<eng::log::Capture> m_log;
