@@ -39,6 +39,7 @@ constexpr int kDrawFrames = 300;
 constexpr int kEffects = 50;
 constexpr int kRetriggerFrames = 120; // 2 s
 constexpr int kSteadyFrom = 600;      // the loading screen's timeline has played once by 10 s
+constexpr double kFrameBudgetUs = 1e6 / 60.0;
 
 // --- the two fixed workloads
 
@@ -165,16 +166,17 @@ std::function<void()> reach(GameRun& g, ScreenState which, std::string& why) {
     };
 }
 
-void screenBench(benchmark::State& state, ScreenState which, bool draw) {
+void screenBench(benchmark::State& state, ScreenState which, bool draw, eng::Size frame = {1024, 768},
+                 unsigned threads = 0) {
     for (auto _ : state) {
-        GameRun g;
+        GameRun g(true, frame);
         std::string why;
         std::function<void()> step = reach(g, which, why);
         if (!step) {
             state.SkipWithError(("the screen could not be reached: " + why).c_str());
             return;
         }
-        eng::SoftwareRenderer renderer;
+        eng::SoftwareRenderer renderer(threads);
         if (draw) {
             eng::Director::instance().setRenderer(&renderer);
             for (int i = 0; i < 5; ++i) {
@@ -184,12 +186,16 @@ void screenBench(benchmark::State& state, ScreenState which, bool draw) {
         const int frames = draw ? kDrawFrames : kScreenFrames;
         FrameClock clock(static_cast<std::size_t>(frames));
         clock.startCounting();
+        const double cpu0 = processCpuSeconds();
         for (int f = 0; f < frames; ++f) {
             clock.frame(step);
         }
+        const double cpu = processCpuSeconds() - cpu0;
         clock.stopCounting();
         eng::Director::instance().setRenderer(nullptr);
         report(state, clock.stats());
+        state.counters["cpu_us_per_frame"] = cpu * 1e6 / frames;
+        state.counters["threads"] = renderer.threads();
     }
 }
 
@@ -207,6 +213,21 @@ TRELVASK_SCREEN_BENCH(main_strip, MainStrip);
 TRELVASK_SCREEN_BENCH(level, Level);
 TRELVASK_SCREEN_BENCH(cleaning_drag, CleaningDrag);
 TRELVASK_SCREEN_BENCH(decoration, Decoration);
+
+// The busiest drawn screen at a tablet's and a phone's frame, on one thread and on the default pool:
+// wall and CPU time (all threads) per frame.
+void BM_DrawSize_decoration(benchmark::State& s) {
+    const eng::Size frame{static_cast<float>(s.range(0)), static_cast<float>(s.range(1))};
+    screenBench(s, ScreenState::Decoration, true, frame, static_cast<unsigned>(s.range(2)));
+}
+BENCHMARK(BM_DrawSize_decoration)
+    ->Args({1024, 768, 1})
+    ->Args({1024, 768, 0})
+    ->Args({2400, 1080, 1})
+    ->Args({2400, 1080, 0})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // --- a decoration level after 1 and after many taps (the sparkles are never removed)
 
@@ -316,6 +337,46 @@ void BM_Road(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Road)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// --- the same road drawn by the software renderer, as the window draws it: first visits of every screen
+// with their pictures still to decode
+
+void BM_RoadDrawn(benchmark::State& state) {
+    const eng::Size frame{static_cast<float>(state.range(0)), static_cast<float>(state.range(1))};
+    for (auto _ : state) {
+        DecodeAhead ahead; // as the window does
+        GameRun g(true, frame);
+        eng::SoftwareRenderer renderer;
+        eng::Director::instance().setRenderer(&renderer);
+        FrameClock clock(200000);
+        Player p(g, &clock);
+        const double cpu0 = processCpuSeconds();
+        p.playAllLevels();
+        const double cpu = processCpuSeconds() - cpu0;
+        eng::Director::instance().setRenderer(nullptr);
+        if (!p.ok()) {
+            state.SkipWithError(("the road broke: " + p.failure()).c_str());
+            return;
+        }
+        const Stats s = clock.stats();
+        report(state, s);
+        const std::vector<double>& t = clock.times();
+        int over = 0;
+        for (double us : t) {
+            over += us > kFrameBudgetUs ? 1 : 0;
+        }
+        state.counters["worst_at_frame"] = static_cast<double>(s.worstAt);
+        state.counters["frames_over_budget"] = over;
+        state.counters["first_us"] = t.empty() ? 0.0 : t.front();
+        state.counters["cpu_us_per_frame"] = s.frames ? cpu * 1e6 / static_cast<double>(s.frames) : 0.0;
+    }
+}
+BENCHMARK(BM_RoadDrawn)
+    ->Args({1024, 768})
+    ->Args({2400, 1080})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace bench

@@ -15,11 +15,13 @@
 #include "scene/Director.hpp"
 #include "scene/Node.hpp"
 #include "scene/Scene.hpp"
+#include "scene/Texture.hpp"
 #include "storage/SettingsStore.hpp"
 #include "support/AllocCounter.h"
 
 #include <benchmark/benchmark.h>
 #include <jni.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +33,22 @@
 #include <vector>
 
 namespace bench {
+
+/// CPU time of the whole process (every thread) so far.
+inline double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+/// While it lives pictures decode ahead on worker threads, as in a process that draws.
+class DecodeAhead {
+public:
+    DecodeAhead() { eng::TextureCache::instance().setDecodeAhead(true); }
+    ~DecodeAhead() { eng::TextureCache::instance().setDecodeAhead(false); }
+    DecodeAhead(const DecodeAhead&) = delete;
+    DecodeAhead& operator=(const DecodeAhead&) = delete;
+};
 
 /// Figures of a run of frames, in microseconds.
 struct Stats {

@@ -1,6 +1,7 @@
 // The software renderer: recorded draws rasterized span by span, in bands across worker threads.
 #include "render/SoftwareRenderer.hpp"
 
+#include "core/Cpu.hpp"
 #include "scene/Texture.hpp"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ void store(std::uint8_t* p, std::uint32_t c) {
 
 SoftwareRenderer::SoftwareRenderer(unsigned threads) {
     if (threads == 0) {
-        threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        threads = std::clamp(usableCores(), 1u, 8u);
     }
     m_threads = threads;
 }
@@ -193,7 +194,8 @@ void SoftwareRenderer::drawTexture(const Texture& tex, const AffineTransform& to
     if (tex.width() <= 0 || tex.height() <= 0 || !(tint.a > 0) || m_width == 0 || m_height == 0) {
         return;
     }
-    // Decoding is lazy and not for several threads at once: it happens here, on the caller's.
+    // A picture not decoded yet is decoded, or waited for, here on the caller's thread: the bands
+    // only read pixels.
     const std::vector<std::uint8_t>& texels = tex.pixels();
     if (texels.size() != static_cast<std::size_t>(tex.width()) * static_cast<std::size_t>(tex.height()) * 4) {
         return;
@@ -214,30 +216,45 @@ void SoftwareRenderer::endFrame() {
         return;
     }
     // Small frames are not worth waking anyone.
-    const unsigned bands = static_cast<std::size_t>(m_width) * rows < 65536 ? 1 : m_threads;
-    if (bands <= 1) {
+    if (m_threads <= 1 || static_cast<std::size_t>(m_width) * rows < 65536) {
         runBand(0, rows);
         return;
     }
     if (m_workers.empty()) {
         m_workers.reserve(m_threads - 1);
         for (unsigned i = 1; i < m_threads; ++i) {
-            m_workers.emplace_back(&SoftwareRenderer::worker, this, i);
+            m_workers.emplace_back(&SoftwareRenderer::worker, this);
         }
     }
+    // Several bands a thread, handed out one at a time: a thread that drew a quiet band takes the
+    // next one instead of waiting on the one that holds the busy part of the frame.
+    const int wanted = static_cast<int>(m_threads) * kBandsPerThread;
+    m_bandRows = std::max(kMinBandRows, (rows + wanted - 1) / wanted);
+    m_bandCount = (rows + m_bandRows - 1) / m_bandRows;
+    m_nextBand.store(0, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_busy = m_threads - 1;
         ++m_generation;
     }
     m_wake.notify_all();
-    const int per = (rows + static_cast<int>(m_threads) - 1) / static_cast<int>(m_threads);
-    runBand(0, std::min(rows, per));
+    runBands();
     std::unique_lock<std::mutex> hold(m_lock);
     m_done.wait(hold, [this] { return m_busy == 0; });
 }
 
-void SoftwareRenderer::worker(unsigned index) {
+void SoftwareRenderer::runBands() {
+    for (;;) {
+        const int band = m_nextBand.fetch_add(1, std::memory_order_relaxed);
+        if (band >= m_bandCount) {
+            return;
+        }
+        const int from = band * m_bandRows;
+        runBand(from, std::min(m_height, from + m_bandRows));
+    }
+}
+
+void SoftwareRenderer::worker() {
     std::uint64_t seen = 0;
     for (;;) {
         {
@@ -248,10 +265,7 @@ void SoftwareRenderer::worker(unsigned index) {
             }
             seen = m_generation;
         }
-        const int rows = m_height;
-        const int per = (rows + static_cast<int>(m_threads) - 1) / static_cast<int>(m_threads);
-        const int from = std::min(rows, per * static_cast<int>(index));
-        runBand(from, std::min(rows, from + per));
+        runBands();
         {
             std::lock_guard<std::mutex> hold(m_lock);
             --m_busy;

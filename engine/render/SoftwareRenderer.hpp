@@ -3,6 +3,7 @@
 
 #include "render/Renderer.hpp"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -16,18 +17,20 @@ namespace eng {
 /// The buffer is RGBA8, rows from the top, cleared to opaque black by beginFrame, so every
 /// pixel stays opaque.
 ///
-/// Draws are recorded and carried out by endFrame, in order, in horizontal bands shared out
-/// among worker threads (a band sees every draw, so the result does not depend on the number
-/// of threads). Work per draw is proportional to the pixels it covers; once the frame size and
-/// the number of draws are stable nothing is allocated per frame. The pictures drawn must live
-/// until endFrame. Pictures decode on the calling thread when drawn.
+/// Draws are recorded and carried out by endFrame, in order, in horizontal bands that worker
+/// threads take one after another, several per thread (a band sees every draw, so the result
+/// does not depend on the number of threads or bands). Work per draw is proportional to the pixels it covers;
+/// once the frame size and the number of draws are stable nothing is allocated per frame. The pictures drawn
+/// must live until endFrame. A picture still to decode is decoded (or waited for, see
+/// TextureCache::setDecodeAhead) on the calling thread when drawn.
 class SoftwareRenderer : public Renderer {
 public:
     struct Pixel {
         std::uint8_t r = 0, g = 0, b = 0, a = 0;
     };
 
-    /// `threads` 0: as many as the machine has, at most 8; 1: everything on the calling thread.
+    /// `threads` 0: as many as this process may run on (its CPU affinity), at most 8; 1: everything
+    /// on the calling thread.
     explicit SoftwareRenderer(unsigned threads = 0);
     ~SoftwareRenderer() override;
     SoftwareRenderer(const SoftwareRenderer&) = delete;
@@ -74,10 +77,14 @@ private:
         Mask mask;
     };
 
+    static constexpr int kBandsPerThread = 8;
+    static constexpr int kMinBandRows = 8;
+
+    void runBands();
     void runBand(int rowFrom, int rowTo);
     void fillBand(const Command& c, int rowFrom, int rowTo);
     void textureBand(const Command& c, int rowFrom, int rowTo);
-    void worker(unsigned index);
+    void worker();
 
     int m_width = 0;
     int m_height = 0;
@@ -92,6 +99,9 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::uint64_t m_generation = 0;
+    int m_bandRows = 0;
+    int m_bandCount = 0;
+    std::atomic<int> m_nextBand{0};
     unsigned m_busy = 0;
     bool m_quit = false;
 };

@@ -1,10 +1,12 @@
-// PNG reading (libpng's simplified API) and the once-per-run picture cache.
+// Pictures from files, decoded at their first draw or ahead of it, and the once-per-run cache.
 #include "scene/Texture.hpp"
 
 #include "core/Assets.hpp"
 #include "core/Log.hpp"
+#include "scene/PictureDecoder.hpp"
 
 #include <cstring>
+#include <fstream>
 #include <new>
 #include <png.h>
 
@@ -27,11 +29,6 @@ Texture* Texture::create(int width, int height, std::vector<std::uint8_t> pixels
     return t;
 }
 
-namespace {
-// Widest and tallest picture a file may hold (the pack's largest is 1024).
-constexpr unsigned kMaxSide = 8192;
-} // namespace
-
 Texture* Texture::createFromFile(const std::string& path, std::string name) {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -41,7 +38,8 @@ Texture* Texture::createFromFile(const std::string& path, std::string name) {
     }
     png_image_free(&image);
     // A damaged header can claim a picture of gigabytes: refuse it rather than die allocating.
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    const auto side = static_cast<unsigned>(kMaxPictureSide);
+    if (image.width == 0 || image.height == 0 || image.width > side || image.height > side) {
         return nullptr;
     }
     auto* t = new (std::nothrow) Texture();
@@ -51,49 +49,47 @@ Texture* Texture::createFromFile(const std::string& path, std::string name) {
     t->m_width = static_cast<int>(image.width);
     t->m_height = static_cast<int>(image.height);
     t->m_path = path;
+    t->m_decoded = false;
     t->m_name = std::move(name);
     t->autorelease();
     return t;
 }
 
+Texture::~Texture() = default;
+
 const std::vector<std::uint8_t>& Texture::pixels() const {
-    if (!m_path.empty()) {
-        decode();
+    if (!m_decoded) {
+        if (m_job) {
+            const std::shared_ptr<DecodeJob> job = std::move(m_job);
+            keep(PictureDecoder::instance().take(*job));
+        } else {
+            keep(decodePicture(m_path, m_width, m_height));
+        }
     }
     return m_pixels;
 }
 
-void Texture::decode() const {
-    const std::string path = std::move(m_path);
-    m_path.clear();
-    const std::size_t bytes = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    bool ok = png_image_begin_read_from_file(&image, path.c_str()) != 0;
-    if (ok && (static_cast<int>(image.width) != m_width || static_cast<int>(image.height) != m_height)) {
-        ok = false; // the file changed since its header was read
-    }
-    if (ok) {
-        image.format = PNG_FORMAT_RGBA;
-        m_pixels.assign(bytes, 0);
-        ok = png_image_finish_read(&image, nullptr, m_pixels.data(), 0, nullptr) != 0;
-    }
-    png_image_free(&image);
-    if (!ok) {
-        m_pixels.assign(bytes, 0);
+void Texture::keep(DecodedPicture&& picture) const {
+    m_decoded = true;
+    // A picture read ahead was not checked against this header yet.
+    if (!picture.ok || picture.width != m_width || picture.height != m_height) {
+        m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4, 0);
         log::write("Texture: cannot decode picture %s", m_name.c_str());
         return;
     }
-    // The file holds straight alpha; the renderer blends premultiplied.
-    for (std::size_t i = 0; i + 3 < m_pixels.size(); i += 4) {
-        const unsigned a = m_pixels[i + 3];
-        if (a != 255) {
-            for (int c = 0; c < 3; ++c) {
-                m_pixels[i + c] = static_cast<std::uint8_t>((m_pixels[i + c] * a + 127) / 255);
-            }
-        }
+    m_pixels = std::move(picture.pixels);
+}
+
+bool Texture::isDecoded() const {
+    return m_decoded || (m_job && PictureDecoder::instance().done(*m_job));
+}
+
+void Texture::releasePixels() const {
+    if (m_path.empty() || !m_decoded) {
+        return;
     }
+    std::vector<std::uint8_t>().swap(m_pixels);
+    m_decoded = false;
 }
 
 TextureCache& TextureCache::instance() {
@@ -113,7 +109,57 @@ Texture* TextureCache::get(const std::string& file) {
         log::write("TextureCache: cannot load picture %s", file.c_str());
     }
     m_entries.emplace(file, RefPtr<Texture>(tex));
+    if (m_decodeAhead) {
+        auto ahead = m_readAhead.find(file);
+        if (ahead != m_readAhead.end()) {
+            if (tex) {
+                tex->m_job = std::move(ahead->second);
+                PictureDecoder::instance().hurry(tex->m_job);
+            }
+            m_readAhead.erase(ahead);
+        } else if (tex) {
+            tex->m_job = PictureDecoder::instance().queue(tex->m_path, tex->m_width, tex->m_height, true);
+        }
+        if (!m_packQueued) {
+            queuePack();
+        }
+    }
     return tex;
+}
+
+void TextureCache::queuePack() {
+    m_packQueued = true;
+    std::ifstream list(Assets::path("MANIFEST.txt"));
+    std::string name;
+    while (std::getline(list, name)) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && !m_entries.count(name) &&
+            !m_readAhead.count(name)) {
+            m_readAhead.emplace(name, PictureDecoder::instance().queue(Assets::path(name), 0, 0, false));
+        }
+    }
+}
+
+std::size_t TextureCache::readAheadDone() const {
+    std::size_t n = 0;
+    for (const auto& entry : m_readAhead) {
+        n += PictureDecoder::instance().done(*entry.second) ? 1 : 0;
+    }
+    return n;
+}
+
+void TextureCache::setDecodeAhead(bool on) {
+    if (on == m_decodeAhead) {
+        return;
+    }
+    m_decodeAhead = on;
+    if (on) {
+        PictureDecoder::instance().start();
+        return;
+    }
+    PictureDecoder::instance().dropQueued();
+    PictureDecoder::instance().stop();
+    m_readAhead.clear();
+    m_packQueued = false;
 }
 
 void TextureCache::add(const std::string& file, Texture* tex) {
@@ -122,6 +168,9 @@ void TextureCache::add(const std::string& file, Texture* tex) {
 
 void TextureCache::clear() {
     m_entries.clear();
+    m_readAhead.clear();
+    m_packQueued = false;
+    PictureDecoder::instance().dropQueued();
     m_diskReads = 0;
 }
 

@@ -5,14 +5,20 @@
 #include "core/Ref.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace eng {
 
+class DecodeJob;
+class TextureCache;
+struct DecodedPicture;
+
 /// RGBA8 pixels with PREMULTIPLIED alpha, rows from the top of the picture down, kept in
 /// memory for the software renderer. One texture pixel is one design unit of content.
+/// For the game thread only (the decoding it hands to workers is theirs).
 class Texture : public Ref {
 public:
     /// `pixels` holds width*height*4 bytes (premultiplied RGBA); null if the sizes disagree.
@@ -22,26 +28,37 @@ public:
     /// is missing or not a readable picture. Pixels that fail to decode later read as
     /// transparent, with one log line.
     static Texture* createFromFile(const std::string& path, std::string name);
+    ~Texture() override;
 
     [[nodiscard]] int width() const { return m_width; }
     [[nodiscard]] int height() const { return m_height; }
     [[nodiscard]] Size contentSize() const {
         return {static_cast<float>(m_width), static_cast<float>(m_height)};
     }
-    /// Decodes the file on the first call.
+    /// Decodes the file on the first call, or takes what a decoding worker made of it (waiting
+    /// for it if it is not done yet).
     [[nodiscard]] const std::vector<std::uint8_t>& pixels() const;
-    /// The pixels are in memory (always for a texture made from pixels).
-    [[nodiscard]] bool isDecoded() const { return m_path.empty(); }
+    /// pixels() would return at once: the pixels are in memory or a worker has decoded them
+    /// (always for a texture made from pixels).
+    [[nodiscard]] bool isDecoded() const;
+    /// Frees the decoded pixels of a picture read from a file (a renderer that holds its own
+    /// copy, on the GPU, calls it once it has uploaded them); the next pixels() decodes the file
+    /// again. A texture made from pixels keeps them.
+    void releasePixels() const;
     /// The asset name it was loaded under.
     [[nodiscard]] const std::string& name() const { return m_name; }
 
 private:
+    friend class TextureCache;
     Texture() = default;
-    void decode() const;
+    void keep(DecodedPicture&& picture) const;
+
     int m_width = 0;
     int m_height = 0;
     mutable std::vector<std::uint8_t> m_pixels;
-    mutable std::string m_path; // still to decode; empty once decoded
+    mutable bool m_decoded = true;            // false: m_path still to decode
+    std::string m_path;                       // empty for a texture made from pixels
+    mutable std::shared_ptr<DecodeJob> m_job; // a worker's decoding of m_path
     std::string m_name;
 };
 
@@ -55,16 +72,34 @@ public:
     [[nodiscard]] Texture* get(const std::string& file);
     /// Puts a texture made in memory under `file` (tests, generated pictures).
     void add(const std::string& file, Texture* tex);
-    /// Forgets every picture and every remembered failure.
+    /// Forgets every picture and every remembered failure, and the pictures decoded ahead.
     void clear();
     /// Files read from disk so far (successful or not) since the last clear.
     [[nodiscard]] int diskReads() const { return m_diskReads; }
     [[nodiscard]] std::size_t size() const { return m_entries.size(); }
 
+    /// For a process that draws (the window, measurements). While on, a picture starts decoding
+    /// on worker threads as soon as it is asked for, and from the first request on, every
+    /// picture of the pack's list (the .png lines of MANIFEST.txt in the asset folder) that is
+    /// not asked for yet decodes in the background, later, so that a screen's first frame finds
+    /// its pictures ready. Off (the default): a picture decodes at its first draw, on the
+    /// drawing thread; turning it off waits for the workers' current pictures and stops them.
+    void setDecodeAhead(bool on);
+    [[nodiscard]] bool decodeAhead() const { return m_decodeAhead; }
+    /// Pictures of the pack's list decoded (or decoding) ahead that nothing has asked for yet.
+    [[nodiscard]] std::size_t readAhead() const { return m_readAhead.size(); }
+    /// Of those, the ones whose pixels are ready.
+    [[nodiscard]] std::size_t readAheadDone() const;
+
 private:
     TextureCache() = default;
+    void queuePack();
+
     std::unordered_map<std::string, RefPtr<Texture>> m_entries; // null: failed
+    std::unordered_map<std::string, std::shared_ptr<DecodeJob>> m_readAhead;
     int m_diskReads = 0;
+    bool m_decodeAhead = false;
+    bool m_packQueued = false;
 };
 
 } // namespace eng

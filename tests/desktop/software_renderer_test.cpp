@@ -1,9 +1,12 @@
 // The software renderer: transforms, tint, blending, rectangles, the pie-slice mask, bands.
+#include "core/Cpu.hpp"
 #include "render/SoftwareRenderer.hpp"
 #include "scene/Texture.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -313,6 +316,50 @@ TEST(SoftwareRenderer, BandsGiveTheSameFrameAsOneThread) {
         }
         EXPECT_EQ(many.pixels().data(), buffer);
     }
+}
+
+// The default pool is as large as what the process may run on (taskset, a container's cpuset), at most 8.
+TEST(SoftwareRenderer, DefaultThreadsFollowTheCpuAffinity) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &all)) {
+            cpus.push_back(c);
+        }
+    }
+    for (std::size_t want : {std::size_t{1}, std::size_t{2}, std::size_t{9}}) {
+        if (want > cpus.size()) {
+            continue;
+        }
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t k = 0; k < want; ++k) {
+            CPU_SET(cpus[k], &some);
+        }
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(eng::usableCores(), want);
+        EXPECT_EQ(SoftwareRenderer().threads(), std::min<std::size_t>(want, 8));
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(SoftwareRenderer().threads(), std::min<std::size_t>(cpus.size(), 8));
+}
+
+// A frame whose draws all sit in a few rows, over a height that no band size divides, comes out
+// the same from one thread and from many.
+TEST(SoftwareRenderer, UnevenFramesGiveTheSameFrameAsOneThread) {
+    auto tex = quadrants();
+    SoftwareRenderer one(1);
+    SoftwareRenderer many(3);
+    for (SoftwareRenderer* r : {&one, &many}) {
+        r->beginFrame({97, 1013});
+        for (int i = 0; i < 40; ++i) {
+            r->drawTexture(*tex, place(40, 30, static_cast<float>(i * 9), 48, 700 + i % 7),
+                           Color4{1, 1, 1, 0.5f}, i % 2 ? BlendMode::Additive : BlendMode::Normal);
+        }
+        r->endFrame();
+    }
+    ASSERT_EQ(one.pixels(), many.pixels());
 }
 
 } // namespace

@@ -1,0 +1,24 @@
+// The affinity mask, not the machine's processor count: a process pinned to two cores of fifteen
+// gains nothing from fifteen threads.
+#include "core/Cpu.hpp"
+
+#include <sched.h>
+
+#include <thread>
+
+namespace eng {
+
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) {
+            return static_cast<unsigned>(n);
+        }
+    }
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw > 0 ? hw : 1;
+}
+
+} // namespace eng

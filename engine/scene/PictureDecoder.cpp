@@ -1,0 +1,181 @@
+// PNG decoding (libpng's simplified API) and the workers that do it ahead of time.
+#include "scene/PictureDecoder.hpp"
+
+#include "core/Cpu.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <png.h>
+
+namespace eng {
+
+DecodedPicture decodePicture(const std::string& path, int width, int height) {
+    DecodedPicture out;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    bool ok = png_image_begin_read_from_file(&image, path.c_str()) != 0;
+    // A damaged header can claim a picture of gigabytes: refuse it rather than die allocating.
+    if (ok &&
+        (image.width == 0 || image.height == 0 || image.width > static_cast<unsigned>(kMaxPictureSide) ||
+         image.height > static_cast<unsigned>(kMaxPictureSide))) {
+        ok = false;
+    }
+    if (ok && width > 0 &&
+        (static_cast<int>(image.width) != width || static_cast<int>(image.height) != height)) {
+        ok = false; // the file changed since its header was read
+    }
+    if (ok) {
+        out.width = static_cast<int>(image.width);
+        out.height = static_cast<int>(image.height);
+        image.format = PNG_FORMAT_RGBA;
+        out.pixels.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4, 0);
+        ok = png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
+    }
+    png_image_free(&image);
+    if (!ok) {
+        out.pixels.clear();
+        return out;
+    }
+    // The file holds straight alpha; the renderers blend premultiplied.
+    std::vector<std::uint8_t>& px = out.pixels;
+    for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
+        const unsigned a = px[i + 3];
+        if (a != 255) {
+            for (int c = 0; c < 3; ++c) {
+                px[i + c] = static_cast<std::uint8_t>((px[i + c] * a + 127) / 255);
+            }
+        }
+    }
+    out.ok = true;
+    return out;
+}
+
+PictureDecoder& PictureDecoder::instance() {
+    // Never destroyed: textures released late at exit may still hold jobs.
+    static auto* decoder = new PictureDecoder();
+    return *decoder;
+}
+
+void PictureDecoder::start(unsigned workers) {
+    if (workers == 0) {
+        // The game thread draws (and decodes what it must) itself.
+        workers = std::clamp(usableCores() - 1, 1u, 4u);
+    }
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_threads.empty()) {
+        return;
+    }
+    m_quit = false;
+    m_threads.reserve(workers);
+    for (unsigned i = 0; i < workers; ++i) {
+        m_threads.emplace_back(&PictureDecoder::work, this);
+    }
+}
+
+void PictureDecoder::stop() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_quit = true;
+        threads.swap(m_threads);
+    }
+    m_wake.notify_all();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+}
+
+unsigned PictureDecoder::workers() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return static_cast<unsigned>(m_threads.size());
+}
+
+std::shared_ptr<DecodeJob> PictureDecoder::queue(const std::string& path, int width, int height,
+                                                 bool urgent) {
+    auto job = std::make_shared<DecodeJob>(path, width, height);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_threads.empty()) {
+            return job;
+        }
+        (urgent ? m_urgent : m_later).push_back(job);
+    }
+    m_wake.notify_one();
+    return job;
+}
+
+void PictureDecoder::hurry(const std::shared_ptr<DecodeJob>& job) {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_threads.empty() || job->m_state != DecodeJob::State::Waiting) {
+            return;
+        }
+        // Its place among the others is left behind: a worker skips a job that has been started.
+        m_urgent.push_back(job);
+    }
+    m_wake.notify_one();
+}
+
+void PictureDecoder::dropQueued() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_urgent.clear();
+    m_later.clear();
+}
+
+bool PictureDecoder::done(const DecodeJob& job) const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return job.m_state == DecodeJob::State::Done;
+}
+
+DecodedPicture PictureDecoder::take(DecodeJob& job) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (job.m_state == DecodeJob::State::Waiting) {
+        // Nobody has started it: quicker here than waiting for a worker to come round to it.
+        job.m_state = DecodeJob::State::Taken;
+        hold.unlock();
+        return decodePicture(job.m_path, job.m_width, job.m_height);
+    }
+    m_finished.wait(hold, [&] { return job.m_state != DecodeJob::State::Decoding; });
+    if (job.m_state != DecodeJob::State::Done) {
+        return {}; // taken before
+    }
+    job.m_state = DecodeJob::State::Taken;
+    return std::move(job.m_result);
+}
+
+std::shared_ptr<DecodeJob> PictureDecoder::next() {
+    for (auto* q : {&m_urgent, &m_later}) {
+        while (!q->empty()) {
+            std::shared_ptr<DecodeJob> job = std::move(q->front());
+            q->pop_front();
+            if (job->m_state == DecodeJob::State::Waiting) {
+                return job;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void PictureDecoder::work() {
+    for (;;) {
+        std::shared_ptr<DecodeJob> job;
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_wake.wait(hold, [&] { return m_quit || (job = next()) != nullptr; });
+            if (!job) {
+                return;
+            }
+            job->m_state = DecodeJob::State::Decoding;
+        }
+        DecodedPicture picture = decodePicture(job->m_path, job->m_width, job->m_height);
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            job->m_result = std::move(picture);
+            job->m_state = DecodeJob::State::Done;
+        }
+        m_finished.notify_all();
+    }
+}
+
+} // namespace eng
