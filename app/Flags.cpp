@@ -17,7 +17,7 @@ bool nonEmpty(const std::string& value, const char* what, std::string& error) {
     return true;
 }
 
-const std::array<Flag, 13> kFlags = {{
+const std::array<Flag, 15> kFlags = {{
     {"--headless", nullptr, "run without a window: play the script and write the trace",
      [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
     {"--frame", "WxH", "device frame in pixels (default 1024x768)",
@@ -72,6 +72,14 @@ const std::array<Flag, 13> kFlags = {{
      }},
     {"--assets", "DIR", "asset folder (default: the pack in the source tree)",
      [](Options& o, const std::string& v, std::string& e) { return nonEmpty(o.assets = v, "--assets", e); }},
+    {"--draw", nullptr,
+     "draw every frame through the software renderer, as the window does (nothing is shown)",
+     [](Options& o, const std::string&, std::string&) { return o.draw = true; }},
+    {"--stats", "FILE",
+     "at the end write the run's own figures (frames, wall and CPU time, peak memory) as JSON",
+     [](Options& o, const std::string& v, std::string& e) {
+         return nonEmpty(o.statsFile = v, "--stats", e);
+     }},
     {"--verbose", nullptr, "echo the game's log to standard error",
      [](Options& o, const std::string&, std::string&) { return o.verbose = true; }},
     {"--help", nullptr, "this list",

@@ -25,6 +25,10 @@ struct Options {
     std::string javaClassPath;
     std::string assets;
     bool verbose = false;
+    /// --draw: every frame drawn through the software renderer, as the window draws it.
+    bool draw = false;
+    /// --stats: where the run's own figures go at its end (empty: nowhere).
+    std::string statsFile;
     bool help = false;
 };
 

@@ -12,6 +12,7 @@
 #include "scene/Application.hpp"
 #include "scene/Director.hpp"
 #include "scene/GLView.hpp"
+#include "scene/Texture.hpp"
 #include "storage/SettingsStore.hpp"
 
 #if TRELVASK_HAVE_SDL
@@ -115,6 +116,8 @@ int runDesktop(const Options& o) {
     director.reset();
     eng::GLView::resetPlatform();
     eng::GLView::setPlatformFrameSize(window->size());
+    // Every picture is drawn here: decode them on worker threads before their screens need them.
+    eng::TextureCache::instance().setDecodeAhead(true);
 
     // The same start-up path as a Java app loading the library: the native entry makes the delegate.
     JNI_OnLoad(eng::jni::javaVM(), nullptr);
@@ -122,6 +125,7 @@ int runDesktop(const Options& o) {
     game->initGLContextAttrs();
     if (!game->applicationDidFinishLaunching()) {
         std::fprintf(stderr, "trelvask: the game did not launch\n");
+        eng::TextureCache::instance().setDecodeAhead(false);
         return kExitFailed;
     }
     if (eng::GLView* view = director.openGLView()) {
@@ -197,6 +201,7 @@ int runDesktop(const Options& o) {
     eng::SettingsStore::instance().flush();
     clearFinishRequest();
     director.reset();
+    eng::TextureCache::instance().setDecodeAhead(false);
     eng::GLView::resetPlatform();
     delete eng::Application::instance();
     eng::AudioEngine::instance().setBackend(nullptr);

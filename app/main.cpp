@@ -1,5 +1,6 @@
 // trelvask: entry point. Parses the flags, checks the script, starts the game and plays the script.
 #include "Flags.h"
+#include "RunStats.h"
 #include "Runner.h"
 #include "Script.h"
 #include "TraceWriter.h"
@@ -14,12 +15,16 @@
 #include "core/Log.hpp"
 #include "core/Random.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
+#include "render/SoftwareRenderer.hpp"
 #include "scene/Application.hpp"
+#include "scene/Texture.hpp"
 #include "storage/SettingsStore.hpp"
 
 #include <jni.h>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +57,8 @@ void configure(const app::Options& o) {
     eng::AudioEngine::instance().recordingBackend().setKeepHistory(false);
 }
 
-int runHeadless(const app::Options& o, const std::vector<app::Command>& script) {
+int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
+                std::chrono::steady_clock::time_point started) {
     app::TraceWriter writer;
     std::string error;
     // A monkey run streams the trace only when asked: it runs for millions of frames.
@@ -67,16 +73,25 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
     }
     configure(o);
     int status = 0;
+    app::RunStats stats;
     {
         eng::HeadlessRuntime runtime(o.frame);
         if (streamTrace) {
             writer.attach(runtime.trace());
+        }
+        // Drawn as the window draws: pictures decode ahead on worker threads.
+        std::unique_ptr<eng::SoftwareRenderer> drawing;
+        if (o.draw) {
+            eng::TextureCache::instance().setDecodeAhead(true);
+            drawing = std::make_unique<eng::SoftwareRenderer>();
+            runtime.director().setRenderer(drawing.get());
         }
         // The same start-up path as a Java app loading the library: the native entry makes the delegate.
         JNI_OnLoad(eng::jni::javaVM(), nullptr);
         eng::Application* game = eng::Application::instance();
         if (!game || !runtime.launch(*game)) {
             std::fprintf(stderr, "trelvask: the game did not launch\n");
+            eng::TextureCache::instance().setDecodeAhead(false);
             return kExitRunFailed;
         }
         if (o.monkeyEvents > 0) {
@@ -91,11 +106,27 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
         } else {
             app::runScript(runtime, script);
         }
+        stats.lastFrame = runtime.director().frameIndex();
+        runtime.director().setRenderer(nullptr);
     }
+    eng::TextureCache::instance().setDecodeAhead(false);
     delete eng::Application::instance();
     if (!writer.close()) {
         std::fprintf(stderr, "trelvask: writing the trace failed\n");
         return kExitRunFailed;
+    }
+    if (!o.statsFile.empty()) {
+        stats.drawn = o.draw;
+        stats.width = static_cast<int>(o.frame.width);
+        stats.height = static_cast<int>(o.frame.height);
+        stats.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        stats.cpuSeconds = app::processCpuSeconds();
+        stats.peakResidentKb = app::peakResidentKb();
+        std::string error;
+        if (!app::writeRunStats(o.statsFile, stats, error)) {
+            std::fprintf(stderr, "trelvask: %s\n", error.c_str());
+            return kExitRunFailed;
+        }
     }
     return status;
 }
@@ -103,6 +134,7 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     app::Options options;
     std::string error;
     if (!app::parseFlags(argc, argv, options, error)) {
@@ -113,6 +145,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.headless) {
+        if (options.draw || !options.statsFile.empty()) {
+            return usageError("--draw and --stats are for --headless runs");
+        }
         if (!app::desktopAvailable()) {
             return usageError("this build has no window: run with --headless");
         }
@@ -128,5 +163,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitUsage;
     }
-    return runHeadless(options, script);
+    return runHeadless(options, script, started);
 }

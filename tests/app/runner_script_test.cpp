@@ -105,9 +105,9 @@ TEST(RunnerFlags, HelpListsEveryFlag) {
     Folder f;
     const auto r = run(f, {"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* flag :
-         {"--headless", "--frame WxH", "--data-dir DIR", "--language CODE", "--seed N", "--script FILE",
-          "--trace FILE", "--java-classpath PATH", "--assets DIR", "--verbose", "--help"}) {
+    for (const char* flag : {"--headless", "--frame WxH", "--data-dir DIR", "--language CODE", "--seed N",
+                             "--script FILE", "--trace FILE", "--java-classpath PATH", "--assets DIR",
+                             "--draw", "--stats FILE", "--verbose", "--help"}) {
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
     }
 }
@@ -148,6 +148,43 @@ TEST(RunnerFlags, AnEmptyAssetFolderStillRuns) {
     const auto trees = events(r, "tree");
     ASSERT_EQ(trees.size(), 1u);
     EXPECT_EQ(runner_test::nodes(trees[0]).size(), 2u) << "scene and layer, no pictures";
+}
+
+// The run's own figures at its end: measured inside the game's process, drawn or not.
+TEST(RunnerFlags, StatsReportTheRunsOwnFramesTimeAndMemory) {
+    Folder f;
+    const std::string script = f.write("s.txt", "wait 1\ntap 512 384\n");
+    for (const bool draw : {false, true}) {
+        std::vector<std::string> args = {"--headless", "--data-dir", f / "data",      "--script",
+                                         script,       "--trace",    f / "t.jsonl",   "--frame",
+                                         "800x600",    "--stats",    f / "stats.json"};
+        if (draw) {
+            args.emplace_back("--draw");
+        }
+        const auto r = run(f, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string stats = runner_test::slurp(f / "stats.json");
+        EXPECT_EQ(field(stats, "last_frame"), "61") << stats; // frames 0 to 59, then down and up
+        EXPECT_EQ(field(stats, "drawn"), draw ? "true" : "false");
+        EXPECT_EQ(field(stats, "frame"), "800x600");
+        EXPECT_GT(std::stod(field(stats, "wall_s")), 0.0);
+        EXPECT_GT(std::stod(field(stats, "cpu_s")), 0.0);
+        const long peakKb = std::stol(field(stats, "peak_rss_kb"));
+        EXPECT_GT(peakKb, 1000) << stats;
+        EXPECT_LT(peakKb, 4L << 20) << stats;
+    }
+}
+
+TEST(RunnerFlags, DrawAndStatsAreForHeadlessRunsAndAnUnwritableStatsFileFails) {
+    Folder f;
+    for (const char* flag : {"--draw", "--stats=x.json"}) {
+        const auto r = run(f, {flag});
+        EXPECT_EQ(r.status, 2) << flag;
+        EXPECT_NE(r.err.find("for --headless runs"), std::string::npos) << r.err;
+    }
+    const auto r = run(f, {"--headless", "--data-dir", f / "data", "--stats", f / "no/such/dir/s.json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
 }
 
 /// The frame of the first line whose "text" is `text` (-1 if none).

@@ -41,4 +41,32 @@ TEST(ScreenshotScript, SavesFivePicturesOfTheScreensItVisits) {
     }
 }
 
+// Drawing every frame, with the pictures decoded ahead on worker threads as in the window, plays the
+// same game and saves the same pictures, byte for byte.
+TEST(ScreenshotScript, DrawingEveryFrameChangesNeitherThePlayNorThePictures) {
+    const std::string script = std::string(TRELVASK_SOURCE_DIR) + "/tests/desktop/screenshots.txt";
+    desktop_test::Folder plain;
+    desktop_test::Folder drawn;
+    for (const auto* dir : {&plain, &drawn}) {
+        const auto r =
+            desktop_test::run("cd " + quoted(dir->path()) + " && " + quoted(desktop_test::binary()) +
+                              " --headless --data-dir " + quoted(dir->path()) + " --script " +
+                              quoted(script) + " --trace trace.jsonl" + (dir == &drawn ? " --draw" : ""));
+        ASSERT_EQ(r.status, 0) << r.out;
+    }
+    const auto slurp = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    EXPECT_EQ(slurp(drawn.file("trace.jsonl")), slurp(plain.file("trace.jsonl")));
+    for (const char* name : {"shot-1-loading.png", "shot-2-main-strip-open.png", "shot-3-level-padlock.png",
+                             "shot-4-cleaning-drag.png", "shot-5-decoration-taps.png"}) {
+        const std::string want = slurp(plain.file(name));
+        ASSERT_FALSE(want.empty()) << name;
+        EXPECT_TRUE(slurp(drawn.file(name)) == want) << name << " differs when every frame is drawn";
+    }
+}
+
 } // namespace

@@ -1,9 +1,16 @@
 // Pictures from files: the size at once, the pixels decoded at their first use, a late failure
-// reading as transparent with one log line.
+// reading as transparent with one log line; decoded ahead on worker threads while a process draws,
+// giving the same pixels; pixels freed and decoded again.
 #include "scene/SceneTestSupport.hpp"
 
+#include "scene/PictureDecoder.hpp"
+
+#include <sched.h>
+
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace scenetest {
 namespace {
@@ -50,6 +57,219 @@ TEST_F(TextureDecodeTest, PicturesMadeInMemoryAreDecodedAlready) {
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->isDecoded());
     EXPECT_EQ(t->pixels()[5], 7);
+}
+
+// --- decoding ahead
+
+/// The tests' textures with decoding ahead on; off again (workers joined) at the end.
+class DecodeAheadTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        TextureCache::instance().setDecodeAhead(true);
+    }
+    void TearDown() override {
+        TextureCache::instance().setDecodeAhead(false);
+        SceneTest::TearDown();
+    }
+    void writeList(const std::vector<std::string>& names) {
+        std::ofstream list(dir() + "/MANIFEST.txt");
+        for (const std::string& n : names) {
+            list << n << "\n";
+        }
+    }
+    /// Waits (up to 10 s) until `ready` holds; the workers run on their own.
+    template <class F> static bool eventually(F ready) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+};
+
+/// A picture of every kind of pixel: alpha from 0 to 255 across, colours down.
+bool writeGradient(const std::string& path, int w, int h) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 7 + y);
+            p[1] = static_cast<std::uint8_t>(y * 5);
+            p[2] = static_cast<std::uint8_t>(x ^ y);
+            p[3] = static_cast<std::uint8_t>(x * 255 / (w - 1));
+        }
+    }
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(w);
+    img.height = static_cast<png_uint_32>(h);
+    img.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&img, path.c_str(), 0, px.data(), 0, nullptr) != 0;
+}
+
+TEST_F(DecodeAheadTest, APictureAskedForDecodesOnAWorkerBeforeItIsDrawn) {
+    ASSERT_TRUE(writeGradient(dir() + "/g.png", 300, 200));
+    EXPECT_GE(PictureDecoder::instance().workers(), 1u);
+    Texture* t = TextureCache::instance().get("g.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->contentSize(), (Size{300, 200}));
+    ASSERT_TRUE(eventually([&] { return t->isDecoded(); })); // nobody asked for the pixels
+    const std::vector<std::uint8_t> ahead = t->pixels();
+
+    TextureCache::instance().setDecodeAhead(false);
+    TextureCache::instance().clear();
+    Texture* lazy = TextureCache::instance().get("g.png");
+    ASSERT_NE(lazy, nullptr);
+    EXPECT_FALSE(lazy->isDecoded());
+    EXPECT_EQ(lazy->pixels(), ahead);
+}
+
+// The pack's own pictures (palette, grey, straight alpha) give the same bytes decoded ahead and on
+// the drawing thread, so screenshots do not change.
+TEST_F(DecodeAheadTest, PackPicturesGiveTheSameBytesAheadAsOnTheDrawingThread) {
+    Assets::setRoot(std::string(TRELVASK_SOURCE_DIR) + "/assets");
+    const std::vector<std::string> names = {
+        "black_bg.png",   "Loading_Background.png", "Cloud-1.png",         "boy1.png",
+        "Level_lock.png", "BathRoom_wall_5.png",    "Language_title_3.png"};
+    std::vector<std::vector<std::uint8_t>> ahead;
+    for (const std::string& n : names) {
+        Texture* t = TextureCache::instance().get(n);
+        ASSERT_NE(t, nullptr) << n;
+        ahead.push_back(t->pixels());
+    }
+    TextureCache::instance().setDecodeAhead(false);
+    TextureCache::instance().clear();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        Texture* t = TextureCache::instance().get(names[i]);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->pixels(), ahead[i]) << names[i];
+    }
+}
+
+// From the first request on, the rest of the pack's list decodes in the background; a picture asked
+// for later takes what was decoded, and the list's bad or missing entries fail as before.
+TEST_F(DecodeAheadTest, ThePacksListDecodesInTheBackgroundAndIsTakenWhenAskedFor) {
+    writeList({"a.png", "b.png", "bad.png", "c.png", "missing.png", "sound.mp3"});
+    Texture* a = TextureCache::instance().get("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(TextureCache::instance().readAhead(), 4u); // b, bad, c, missing: not the sound, not a itself
+    ASSERT_TRUE(eventually([] { return TextureCache::instance().readAheadDone() == 4; }));
+
+    Texture* b = TextureCache::instance().get("b.png");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->isDecoded());
+    EXPECT_EQ(b->pixels().size(), 10u * 10u * 4u);
+    EXPECT_EQ(b->pixels()[0], 200);
+    EXPECT_EQ(TextureCache::instance().readAhead(), 3u);
+
+    log::Capture cap;
+    EXPECT_EQ(TextureCache::instance().get("bad.png"), nullptr);
+    EXPECT_EQ(TextureCache::instance().get("missing.png"), nullptr);
+    EXPECT_EQ(cap.countContaining("cannot load picture"), 2);
+    EXPECT_EQ(TextureCache::instance().readAhead(), 1u);
+    EXPECT_EQ(TextureCache::instance().diskReads(), 4);
+
+    // A new game reads the list again.
+    TextureCache::instance().clear();
+    EXPECT_EQ(TextureCache::instance().readAhead(), 0u);
+    ASSERT_NE(TextureCache::instance().get("c.png"), nullptr);
+    EXPECT_EQ(TextureCache::instance().readAhead(), 4u); // a, b, bad, missing
+}
+
+TEST_F(DecodeAheadTest, APictureReadAheadThatChangedSizeSinceReadsTransparentWithOneLogLine) {
+    writeList({"a.png", "x.png"});
+    ASSERT_TRUE(writePng(dir() + "/x.png", 40, 20));
+    ASSERT_NE(TextureCache::instance().get("a.png"), nullptr);
+    ASSERT_TRUE(eventually([] { return TextureCache::instance().readAheadDone() == 1; }));
+    ASSERT_TRUE(writePng(dir() + "/x.png", 10, 10));
+    log::Capture cap;
+    Texture* x = TextureCache::instance().get("x.png");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->contentSize(), (Size{10, 10}));
+    const auto& px = x->pixels();
+    ASSERT_EQ(px.size(), 10u * 10u * 4u);
+    EXPECT_EQ(std::count(px.begin(), px.end(), 0), static_cast<long>(px.size()));
+    EXPECT_EQ(cap.countContaining("cannot decode picture x.png"), 1);
+}
+
+// Pictures asked for and dropped at once: the cache cleared, decoding turned off while workers still
+// have pictures in hand. Whatever was not decoded yet decodes when drawn, with the same pixels.
+TEST_F(DecodeAheadTest, ClearingOrStoppingMidwayLosesNothing) {
+    std::vector<RefPtr<Texture>> kept;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "g" + std::to_string(i) + ".png";
+        ASSERT_TRUE(writeGradient(dir() + "/" + name, 200 + i, 150));
+        kept.emplace_back(TextureCache::instance().get(name));
+        ASSERT_NE(kept.back().get(), nullptr);
+    }
+    TextureCache::instance().clear();
+    TextureCache::instance().setDecodeAhead(false);
+    EXPECT_EQ(PictureDecoder::instance().workers(), 0u);
+    for (int i = 0; i < 12; ++i) {
+        const std::vector<std::uint8_t> want =
+            decodePicture(dir() + "/g" + std::to_string(i) + ".png", 200 + i, 150).pixels;
+        EXPECT_EQ(kept[static_cast<std::size_t>(i)]->pixels(), want) << i;
+    }
+}
+
+TEST_F(TextureDecodeTest, ReleasedPixelsAreDecodedAgainTheSame) {
+    Texture* t = TextureCache::instance().get("sel.png");
+    ASSERT_NE(t, nullptr);
+    const std::vector<std::uint8_t> first = t->pixels();
+    t->releasePixels();
+    EXPECT_FALSE(t->isDecoded());
+    EXPECT_EQ(t->pixels(), first);
+    EXPECT_EQ(TextureCache::instance().diskReads(), 1); // the cache did not read it again
+
+    // A picture made in memory has no file to decode again: it keeps its pixels.
+    Texture* mem = Texture::create(1, 1, std::vector<std::uint8_t>{1, 2, 3, 4}, "mem");
+    mem->releasePixels();
+    EXPECT_TRUE(mem->isDecoded());
+    EXPECT_EQ(mem->pixels()[3], 4);
+}
+
+TEST_F(TextureDecodeTest, WithoutDecodingAheadNothingDecodesBeforeItsFirstDraw) {
+    EXPECT_FALSE(TextureCache::instance().decodeAhead());
+    EXPECT_EQ(PictureDecoder::instance().workers(), 0u);
+    Texture* t = TextureCache::instance().get("a.png");
+    ASSERT_NE(t, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(t->isDecoded());
+    EXPECT_EQ(TextureCache::instance().readAhead(), 0u);
+}
+
+// One worker fewer than the cores this process may use (the game thread draws), from 1 to 4.
+TEST(PictureDecoderTest, WorkersFollowTheCpuAffinity) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &all)) {
+            cpus.push_back(c);
+        }
+    }
+    const std::pair<std::size_t, unsigned> cases[] = {{1, 1}, {2, 1}, {3, 2}, {6, 4}};
+    for (const auto& [cores, workers] : cases) {
+        if (cores > cpus.size()) {
+            continue;
+        }
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t k = 0; k < cores; ++k) {
+            CPU_SET(cpus[k], &some);
+        }
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        PictureDecoder::instance().start();
+        EXPECT_EQ(PictureDecoder::instance().workers(), workers) << cores << " cores";
+        PictureDecoder::instance().stop();
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(PictureDecoder::instance().workers(), 0u);
 }
 
 } // namespace
