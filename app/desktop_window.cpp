@@ -110,9 +110,6 @@ int runDesktop(const Options& o) {
 #endif
     if (!window) {
         window.reset(eng::SdlWindow::create("Trelvask", width, height, &error));
-        if (window && o.renderer != RendererChoice::Software) {
-            eng::log::write("Renderer: software, no OpenGL ES context (%s)", gpuError.c_str());
-        }
     }
     if (!window) {
         std::fprintf(stderr,
@@ -155,13 +152,18 @@ int runDesktop(const Options& o) {
 
     eng::SoftwareRenderer frame;
 #if TRELVASK_HAVE_GLES2
-    if (gpu) {
-        eng::log::write("Renderer: OpenGL ES 2.0 (%s), vsync %s", gpu->description().c_str(),
-                        window->vsync() ? "on" : "off");
-    } else
+    const std::string gpuName = gpu ? gpu->description() : std::string();
+#else
+    const std::string gpuName;
 #endif
-    {
+    if (!gpuName.empty()) {
+        eng::log::write("Renderer: OpenGL ES 2.0 (%s), vsync %s", gpuName.c_str(),
+                        window->vsync() ? "on" : "off");
+    } else if (o.renderer == RendererChoice::Software) {
         eng::log::write("Renderer: software (%u threads)", frame.threads());
+    } else {
+        eng::log::write("Renderer: software (%u threads); no OpenGL ES: %s", frame.threads(),
+                        gpuError.c_str());
     }
     eng::SdlInput input;
     DirectorSink sink;

@@ -45,6 +45,13 @@ SdlWindow* SdlWindow::open(const std::string& title, int width, int height, bool
     }
     w->m_window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!w->m_window && gles) {
+        if (error) {
+            *error = std::string("no OpenGL ES 2.0 window: ") + SDL_GetError();
+        }
+        delete w;
+        return nullptr;
+    }
     if (w->m_window && gles) {
         w->m_gl = SDL_GL_CreateContext(w->m_window);
         if (!w->m_gl) {

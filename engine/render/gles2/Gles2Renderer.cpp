@@ -380,7 +380,8 @@ void Gles2Renderer::fillRect(const Rect& r, Color4 color) {
     const float x1 = r.maxX();
     const float y0 = r.minY();
     const float y1 = r.maxY();
-    if (!std::isfinite(x0 + x1 + y0 + y1)) {
+    // A rectangle of no or negative size covers nothing, as in the software renderer.
+    if (!std::isfinite(x0 + x1 + y0 + y1) || !(x1 > x0) || !(y1 > y0)) {
         return;
     }
     const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
