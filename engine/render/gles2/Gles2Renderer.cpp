@@ -176,8 +176,7 @@ bool Gles2Renderer::init(std::string* why) {
 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
 
-    // Two triangles a quad, the same for every batch: each draw call points the attributes at
-    // its first quad, so indices always start from 0.
+    // Two triangles a quad, for a block of quads: a draw call starts at its first quad's indices.
     std::vector<std::uint16_t> indices(static_cast<std::size_t>(kMaxQuadsPerDraw) * 6);
     for (int q = 0; q < kMaxQuadsPerDraw; ++q) {
         const auto b = static_cast<std::uint16_t>(q * 4);
@@ -325,8 +324,7 @@ void Gles2Renderer::addQuad(std::uint32_t texture, BlendMode blend, const Vec2 c
     ++m_frameStats.quads;
     const auto quad = static_cast<int>(m_vertices.size() / 4);
     Batch* last = m_batches.empty() ? nullptr : &m_batches.back();
-    if (!last || last->texture != texture || last->blend != blend || last->mask != m_mask ||
-        last->quads >= kMaxQuadsPerDraw) {
+    if (!last || last->texture != texture || last->blend != blend || last->mask != m_mask) {
         m_batches.push_back(Batch{texture, blend, m_mask, quad, 0});
         last = &m_batches.back();
     }
@@ -480,6 +478,7 @@ void Gles2Renderer::drawBatches(float fw, float fh, int vw, int vh) {
     GLuint texture = 0;
     int blend = -1;
     int mask = -1;
+    int boundBlock = -1;
     for (const Batch& b : m_batches) {
         const GLuint want = b.mask >= 0 ? m_masked : m_plain;
         if (want != program) {
@@ -507,21 +506,39 @@ void Gles2Renderer::drawBatches(float fw, float fh, int vw, int vh) {
                 glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             }
         }
-        const std::size_t first = static_cast<std::size_t>(b.firstQuad) * 4 * sizeof(Vertex);
-        const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(first + offsetof(Vertex, x)));
-        glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(first + offsetof(Vertex, u)));
-        glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              reinterpret_cast<const void*>(first + offsetof(Vertex, r)));
-        glDrawElements(GL_TRIANGLES, b.quads * 6, GL_UNSIGNED_SHORT, nullptr);
-        ++m_frameStats.drawCalls;
+        // The attributes point at the start of a block of kMaxQuadsPerDraw quads and stay there
+        // while batches fall inside it; a batch reaching into the next block is split.
+        int quad = b.firstQuad;
+        const int end = b.firstQuad + b.quads;
+        while (quad < end) {
+            const int block = quad / kMaxQuadsPerDraw;
+            if (block != boundBlock) {
+                boundBlock = block;
+                pointAttributes(static_cast<std::size_t>(block) * kMaxQuadsPerDraw);
+            }
+            const int upTo = std::min(end, (block + 1) * kMaxQuadsPerDraw);
+            const std::size_t firstIndex = static_cast<std::size_t>(quad - block * kMaxQuadsPerDraw) * 6;
+            glDrawElements(GL_TRIANGLES, (upTo - quad) * 6, GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(firstIndex * sizeof(std::uint16_t)));
+            ++m_frameStats.drawCalls;
+            quad = upTo;
+        }
     }
     glDisable(GL_BLEND);
     glDisableVertexAttribArray(kPosition);
     glDisableVertexAttribArray(kTexCoord);
     glDisableVertexAttribArray(kColour);
+}
+
+void Gles2Renderer::pointAttributes(std::size_t firstQuad) {
+    const std::size_t first = firstQuad * 4 * sizeof(Vertex);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(first + offsetof(Vertex, x)));
+    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(first + offsetof(Vertex, u)));
+    glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(first + offsetof(Vertex, r)));
 }
 
 // --- the off-screen target

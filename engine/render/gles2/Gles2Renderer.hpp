@@ -103,6 +103,7 @@ private:
                  Color4 premultiplied);
     void drawBatches(float frameWidth, float frameHeight, int surfaceWidth, int surfaceHeight);
     void deleteGone();
+    void pointAttributes(std::size_t firstQuad);
 
     std::uint32_t m_plain = 0;  // program without the mask
     std::uint32_t m_masked = 0; // program with the pie-slice test
