@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#if TRELVASK_HAVE_EGL
+
 namespace {
 
 using desktop_test::agree;
@@ -68,10 +70,7 @@ class Gles2Renderer : public ::testing::Test {
 protected:
     void SetUp() override { TRELVASK_START_GPU(m_gpu); }
 
-#if TRELVASK_HAVE_EGL
-    eng::Gles2Renderer& gpu() {
-        return m_gpu.renderer();
-    }
+    eng::Gles2Renderer& gpu() { return m_gpu.renderer(); }
 
     std::vector<std::uint8_t> drawGpu(const Scene& scene) {
         gpu().beginFrame({kW, kH});
@@ -89,11 +88,8 @@ protected:
     desktop_test::Agreement compare(const Scene& scene) {
         return agree(drawSoftware(scene), drawGpu(scene), kW, kH);
     }
-#endif
     desktop_test::Gpu m_gpu;
 };
-
-#if TRELVASK_HAVE_EGL
 
 // Every transform the scene graph hands over, with tint, opacity and both blend modes: the
 // two renderers draw the same pixels up to the rounding of bilinear weights and of the tint.
@@ -345,6 +341,12 @@ TEST_F(Gles2Renderer, ASecondRendererTakesATextureOver) {
     EXPECT_NE(tex->gpuHandle(second.get()), 0u);
 }
 
-#endif
-
 } // namespace
+
+#else
+
+TEST(Gles2Renderer, NeedsABuildWithOpenGlEs) {
+    GTEST_SKIP() << "this build has no OpenGL ES renderer";
+}
+
+#endif

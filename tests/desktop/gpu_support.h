@@ -63,6 +63,11 @@ private:
         GTEST_SKIP() << "no OpenGL ES context here: " << (gpu).why();                                        \
     }
 #else
+/// A build without OpenGL ES and EGL: nothing to start.
+class Gpu {
+public:
+    ~Gpu() {} // NOLINT: not trivial, so an unused one is no warning
+};
 #define TRELVASK_START_GPU(gpu) GTEST_SKIP() << "this build has no OpenGL ES renderer"
 #endif
 
