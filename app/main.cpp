@@ -2,6 +2,7 @@
 #include "Flags.h"
 #include "RunStats.h"
 #include "Runner.h"
+#include "Screenshot.h"
 #include "Script.h"
 #include "TraceWriter.h"
 #include "desktop_window.h"
@@ -72,6 +73,11 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
         return kExitRunFailed;
     }
     configure(o);
+    // Asked for by name, the GPU is not quietly replaced: the pictures would not be what was asked.
+    if (o.renderer == app::RendererChoice::Gles && !app::useGpuScreenshots(error)) {
+        std::fprintf(stderr, "trelvask: --renderer gles: %s\n", error.c_str());
+        return kExitRunFailed;
+    }
     int status = 0;
     app::RunStats stats;
     {
@@ -111,6 +117,7 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
     }
     eng::TextureCache::instance().setDecodeAhead(false);
     delete eng::Application::instance();
+    app::endGpuScreenshots();
     if (!writer.close()) {
         std::fprintf(stderr, "trelvask: writing the trace failed\n");
         return kExitRunFailed;

@@ -55,7 +55,11 @@ Texture* Texture::createFromFile(const std::string& path, std::string name) {
     return t;
 }
 
-Texture::~Texture() = default;
+Texture::~Texture() {
+    if (m_holder) {
+        m_holder->textureGone(*this, m_gpuHandle);
+    }
+}
 
 const std::vector<std::uint8_t>& Texture::pixels() const {
     if (!m_decoded) {
@@ -84,12 +88,30 @@ bool Texture::isDecoded() const {
     return m_decoded || (m_job && PictureDecoder::instance().done(*m_job));
 }
 
-void Texture::releasePixels() const {
-    if (m_path.empty() || !m_decoded) {
-        return;
+bool Texture::releasePixels() const {
+    if (m_path.empty()) {
+        return false;
     }
-    std::vector<std::uint8_t>().swap(m_pixels);
-    m_decoded = false;
+    if (m_decoded) {
+        std::vector<std::uint8_t>().swap(m_pixels);
+        m_decoded = false;
+    }
+    return true;
+}
+
+void Texture::setGpuHandle(TextureHolder* holder, std::uint32_t handle) const {
+    if (m_holder && m_holder != holder) {
+        m_holder->textureGone(*this, m_gpuHandle);
+    }
+    m_holder = holder;
+    m_gpuHandle = handle;
+}
+
+void Texture::forgetGpuHandle(const TextureHolder* holder) const {
+    if (m_holder == holder) {
+        m_holder = nullptr;
+        m_gpuHandle = 0;
+    }
 }
 
 TextureCache& TextureCache::instance() {

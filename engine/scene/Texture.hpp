@@ -13,8 +13,21 @@
 namespace eng {
 
 class DecodeJob;
+class Texture;
 class TextureCache;
 struct DecodedPicture;
+
+/// Keeps a GPU copy of textures (a GPU renderer); told when a texture no longer has its copy.
+class TextureHolder {
+public:
+    /// `tex` is being destroyed, or another holder took it: the copy under `handle` is no
+    /// longer asked for. Called on the thread that drops the texture; no GL call may be
+    /// assumed possible here.
+    virtual void textureGone(const Texture& tex, std::uint32_t handle) = 0;
+
+protected:
+    ~TextureHolder() = default;
+};
 
 /// RGBA8 pixels with PREMULTIPLIED alpha, rows from the top of the picture down, kept in
 /// memory for the software renderer. One texture pixel is one design unit of content.
@@ -41,12 +54,20 @@ public:
     /// pixels() would return at once: the pixels are in memory or a worker has decoded them
     /// (always for a texture made from pixels).
     [[nodiscard]] bool isDecoded() const;
-    /// Frees the decoded pixels of a picture read from a file (a renderer that holds its own
-    /// copy, on the GPU, calls it once it has uploaded them); the next pixels() decodes the file
-    /// again. A texture made from pixels keeps them.
-    void releasePixels() const;
     /// The asset name it was loaded under.
     [[nodiscard]] const std::string& name() const { return m_name; }
+
+    /// Frees the decoded pixels of a picture read from a file (a GPU holds them now); the next
+    /// pixels() call decodes it again. False, keeping them, for a texture made from pixels.
+    bool releasePixels() const;
+    /// The handle of `holder`'s GPU copy; 0 when it has none.
+    [[nodiscard]] std::uint32_t gpuHandle(const TextureHolder* holder) const {
+        return m_holder == holder ? m_gpuHandle : 0;
+    }
+    /// Records `holder`'s GPU copy; a holder that had one before is told it lost it.
+    void setGpuHandle(TextureHolder* holder, std::uint32_t handle) const;
+    /// `holder` let its copy go (it is going itself): nobody is told anything.
+    void forgetGpuHandle(const TextureHolder* holder) const;
 
 private:
     friend class TextureCache;
@@ -60,6 +81,8 @@ private:
     std::string m_path;                       // empty for a texture made from pixels
     mutable std::shared_ptr<DecodeJob> m_job; // a worker's decoding of m_path
     std::string m_name;
+    mutable TextureHolder* m_holder = nullptr;
+    mutable std::uint32_t m_gpuHandle = 0;
 };
 
 /// Names resolve with Assets::path(). A picture is read from disk at most once per run;

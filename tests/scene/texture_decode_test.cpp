@@ -221,14 +221,14 @@ TEST_F(TextureDecodeTest, ReleasedPixelsAreDecodedAgainTheSame) {
     Texture* t = TextureCache::instance().get("sel.png");
     ASSERT_NE(t, nullptr);
     const std::vector<std::uint8_t> first = t->pixels();
-    t->releasePixels();
+    EXPECT_TRUE(t->releasePixels());
     EXPECT_FALSE(t->isDecoded());
     EXPECT_EQ(t->pixels(), first);
     EXPECT_EQ(TextureCache::instance().diskReads(), 1); // the cache did not read it again
 
     // A picture made in memory has no file to decode again: it keeps its pixels.
     Texture* mem = Texture::create(1, 1, std::vector<std::uint8_t>{1, 2, 3, 4}, "mem");
-    mem->releasePixels();
+    EXPECT_FALSE(mem->releasePixels());
     EXPECT_TRUE(mem->isDecoded());
     EXPECT_EQ(mem->pixels()[3], 4);
 }
