@@ -29,7 +29,7 @@ struct Options {
     std::string javaClassPath;
     std::string assets;
     bool verbose = false;
-    /// --draw: every frame drawn through the software renderer, as the window draws it.
+    /// --draw: every frame drawn as the window draws it (by the renderer --renderer names).
     bool draw = false;
     /// --stats: where the run's own figures go at its end (empty: nowhere).
     std::string statsFile;

@@ -3,6 +3,10 @@
 
 #include <string>
 
+namespace eng {
+class Renderer;
+}
+
 namespace app {
 
 /// Draws the current frame and writes it as a PNG; false with a message when it cannot.
@@ -17,5 +21,7 @@ void setScreenshotHook(ScreenshotFn fn);
 bool useGpuScreenshots(std::string& error);
 /// Back to the software renderer; the context goes (call before the process ends).
 void endGpuScreenshots();
+/// The renderer of the GPU screenshots while they are in use (its context is current), else null.
+[[nodiscard]] eng::Renderer* gpuScreenshotRenderer();
 
 } // namespace app

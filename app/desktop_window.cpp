@@ -89,6 +89,9 @@ int runDesktop(const Options& o) {
         std::fprintf(stderr, "trelvask: scripts play headless: add --headless\n");
         return 2;
     }
+    // Every picture is drawn here: they decode on worker threads from now on, while the window
+    // and its context are made, before their screens need them.
+    const eng::DecodingAhead decoding;
     std::string error;
     const int width = static_cast<int>(o.frame.width);
     const int height = static_cast<int>(o.frame.height);
@@ -103,6 +106,8 @@ int runDesktop(const Options& o) {
             gpu = eng::Gles2Renderer::create(&gpuError);
             if (!gpu) {
                 window.reset();
+            } else {
+                gpu->warmUp(); // shaders compiled now, not in the first frame
             }
         }
     }
@@ -138,8 +143,6 @@ int runDesktop(const Options& o) {
     director.reset();
     eng::GLView::resetPlatform();
     eng::GLView::setPlatformFrameSize(window->size());
-    // Every picture is drawn here: decode them on worker threads before their screens need them.
-    eng::TextureCache::instance().setDecodeAhead(true);
 
     // The same start-up path as a Java app loading the library: the native entry makes the delegate.
     JNI_OnLoad(eng::jni::javaVM(), nullptr);
@@ -147,7 +150,6 @@ int runDesktop(const Options& o) {
     game->initGLContextAttrs();
     if (!game->applicationDidFinishLaunching()) {
         std::fprintf(stderr, "trelvask: the game did not launch\n");
-        eng::TextureCache::instance().setDecodeAhead(false);
         return kExitFailed;
     }
     if (eng::GLView* view = director.openGLView()) {
@@ -248,7 +250,6 @@ int runDesktop(const Options& o) {
     eng::SettingsStore::instance().flush();
     clearFinishRequest();
     director.reset();
-    eng::TextureCache::instance().setDecodeAhead(false);
     eng::GLView::resetPlatform();
     delete eng::Application::instance();
     eng::AudioEngine::instance().setBackend(nullptr);

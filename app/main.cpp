@@ -73,6 +73,11 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
         return kExitRunFailed;
     }
     configure(o);
+    // Drawn as the window draws: pictures decode ahead on worker threads, from before the context is made.
+    std::unique_ptr<eng::DecodingAhead> decoding;
+    if (o.draw) {
+        decoding = std::make_unique<eng::DecodingAhead>();
+    }
     // Asked for by name, the GPU is not quietly replaced: the pictures would not be what was asked.
     if (o.renderer == app::RendererChoice::Gles && !app::useGpuScreenshots(error)) {
         std::fprintf(stderr, "trelvask: --renderer gles: %s\n", error.c_str());
@@ -85,19 +90,19 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
         if (streamTrace) {
             writer.attach(runtime.trace());
         }
-        // Drawn as the window draws: pictures decode ahead on worker threads.
-        std::unique_ptr<eng::SoftwareRenderer> drawing;
+        std::unique_ptr<eng::SoftwareRenderer> software;
         if (o.draw) {
-            eng::TextureCache::instance().setDecodeAhead(true);
-            drawing = std::make_unique<eng::SoftwareRenderer>();
-            runtime.director().setRenderer(drawing.get());
+            eng::Renderer* gpu = app::gpuScreenshotRenderer();
+            if (!gpu) {
+                software = std::make_unique<eng::SoftwareRenderer>();
+            }
+            runtime.director().setRenderer(gpu ? gpu : software.get());
         }
         // The same start-up path as a Java app loading the library: the native entry makes the delegate.
         JNI_OnLoad(eng::jni::javaVM(), nullptr);
         eng::Application* game = eng::Application::instance();
         if (!game || !runtime.launch(*game)) {
             std::fprintf(stderr, "trelvask: the game did not launch\n");
-            eng::TextureCache::instance().setDecodeAhead(false);
             return kExitRunFailed;
         }
         if (o.monkeyEvents > 0) {
@@ -115,7 +120,7 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
         stats.lastFrame = runtime.director().frameIndex();
         runtime.director().setRenderer(nullptr);
     }
-    eng::TextureCache::instance().setDecodeAhead(false);
+    decoding.reset();
     delete eng::Application::instance();
     app::endGpuScreenshots();
     if (!writer.close()) {

@@ -74,6 +74,7 @@ bool useGpuScreenshots(std::string& error) {
     if (!gpu->renderer) {
         return false;
     }
+    gpu->renderer->warmUp(); // shaders compiled now, not in the first frame
     gpu->target = std::make_unique<eng::Gles2Target>();
     gpu->renderer->setTarget(gpu->target.get());
     g_gpu = std::move(gpu);
@@ -82,6 +83,14 @@ bool useGpuScreenshots(std::string& error) {
 #else
     error = "this build has no OpenGL ES renderer";
     return false;
+#endif
+}
+
+eng::Renderer* gpuScreenshotRenderer() {
+#if TRELVASK_HAVE_EGL
+    return g_gpu ? g_gpu->renderer.get() : nullptr;
+#else
+    return nullptr;
 #endif
 }
 

@@ -339,12 +339,13 @@ void BM_Road(benchmark::State& state) {
 BENCHMARK(BM_Road)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- the same road drawn by the software renderer, as the window draws it: first visits of every screen
-// with their pictures still to decode
+// with their pictures still to decode. Run alone in its process for the memory figures (scripts/bench
+// does).
 
 void BM_RoadDrawn(benchmark::State& state) {
     const eng::Size frame{static_cast<float>(state.range(0)), static_cast<float>(state.range(1))};
     for (auto _ : state) {
-        DecodeAhead ahead; // as the window does
+        const eng::DecodingAhead decoding; // as the window does
         GameRun g(true, frame);
         eng::SoftwareRenderer renderer;
         eng::Director::instance().setRenderer(&renderer);
@@ -369,6 +370,8 @@ void BM_RoadDrawn(benchmark::State& state) {
         state.counters["frames_over_budget"] = over;
         state.counters["first_us"] = t.empty() ? 0.0 : t.front();
         state.counters["cpu_us_per_frame"] = s.frames ? cpu * 1e6 / static_cast<double>(s.frames) : 0.0;
+        state.counters["peak_rss_kb"] = static_cast<double>(statusKb("VmHWM"));
+        state.counters["end_rss_kb"] = static_cast<double>(statusKb("VmRSS"));
     }
 }
 BENCHMARK(BM_RoadDrawn)

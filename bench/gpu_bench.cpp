@@ -154,6 +154,7 @@ double mean(const std::vector<double>& v) {
 void gpuBench(benchmark::State& state, Screen which) {
     const eng::Size frame{static_cast<float>(state.range(0)), static_cast<float>(state.range(1))};
     for (auto _ : state) {
+        const eng::DecodingAhead decoding; // as the window does
         std::string why;
         std::unique_ptr<eng::EglContext> context = eng::EglContext::create(&why);
         if (!context) {
@@ -255,6 +256,94 @@ TRELVASK_GPU_BENCH(cleaning_1_drag, Cleaning1);
 TRELVASK_GPU_BENCH(cleaning_2, Cleaning2);
 TRELVASK_GPU_BENCH(decoration_3, Decoration3);
 TRELVASK_GPU_BENCH(decoration_4, Decoration4);
+
+/// The GPU renderer, each frame waited for (glFinish) as a window's swap would.
+class FinishedFrames : public eng::Renderer {
+public:
+    explicit FinishedFrames(eng::Gles2Renderer& gpu) : m_gpu(gpu) {}
+    void beginFrame(eng::Size f) override { m_gpu.beginFrame(f); }
+    void drawTexture(const eng::Texture& t, const eng::AffineTransform& m, eng::Color4 c,
+                     eng::BlendMode b) override {
+        m_gpu.drawTexture(t, m, c, b);
+    }
+    void fillRect(const eng::Rect& r, eng::Color4 c) override { m_gpu.fillRect(r, c); }
+    void beginSectorMask(eng::Vec2 c, float from, float sweep) override {
+        m_gpu.beginSectorMask(c, from, sweep);
+    }
+    void endMask() override { m_gpu.endMask(); }
+    void endFrame() override {
+        m_gpu.endFrame();
+        glFinish();
+        m_uploads += m_gpu.lastFrame().uploads;
+    }
+    [[nodiscard]] int uploads() const { return m_uploads; }
+
+private:
+    eng::Gles2Renderer& m_gpu;
+    int m_uploads = 0;
+};
+
+// The scripted road through all four levels drawn by the GPU renderer as the window draws it (pictures
+// decoded ahead, uploaded at their first draw and then freed on the CPU side): first visits and screen
+// changes included. Run alone in its process for the memory figures (scripts/bench does).
+void BM_GpuRoad(benchmark::State& state) {
+    const eng::Size frame{static_cast<float>(state.range(0)), static_cast<float>(state.range(1))};
+    for (auto _ : state) {
+        // As the window: pictures decode from before the context is made.
+        const eng::DecodingAhead decoding;
+        std::string why;
+        std::unique_ptr<eng::EglContext> context = eng::EglContext::create(&why);
+        if (!context) {
+            state.SkipWithError(("no OpenGL ES context: " + why).c_str());
+            return;
+        }
+        auto gpu = eng::Gles2Renderer::create(&why);
+        if (!gpu) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        gpu->warmUp(); // as the window and the runner do
+        eng::Gles2Target target;
+        gpu->setTarget(&target);
+        FinishedFrames finished(*gpu);
+        {
+            GameRun g(true, frame);
+            eng::Director::instance().setRenderer(&finished);
+            FrameClock clock(200000);
+            Player p(g, &clock);
+            const double cpu0 = processCpuSeconds();
+            p.playAllLevels();
+            const double cpu = processCpuSeconds() - cpu0;
+            eng::Director::instance().setRenderer(nullptr);
+            if (!p.ok()) {
+                state.SkipWithError(("the road broke: " + p.failure()).c_str());
+                return;
+            }
+            const Stats s = clock.stats();
+            report(state, s);
+            const std::vector<double>& t = clock.times();
+            int over = 0;
+            for (double us : t) {
+                over += us > 1e6 / 60.0 ? 1 : 0;
+            }
+            state.counters["worst_at_frame"] = static_cast<double>(s.worstAt);
+            state.counters["frames_over_budget"] = over;
+            state.counters["first_us"] = t.empty() ? 0.0 : t.front();
+            state.counters["cpu_us_per_frame"] = s.frames ? cpu * 1e6 / static_cast<double>(s.frames) : 0.0;
+            state.counters["uploads"] = finished.uploads();
+            state.counters["peak_rss_kb"] = static_cast<double>(statusKb("VmHWM"));
+            state.counters["end_rss_kb"] = static_cast<double>(statusKb("VmRSS"));
+            state.SetLabel(gpu->description());
+        }
+        gpu.reset();
+    }
+}
+BENCHMARK(BM_GpuRoad)
+    ->Args({1024, 768})
+    ->Args({2400, 1080})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace bench

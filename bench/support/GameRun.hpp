@@ -27,7 +27,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,14 +43,19 @@ inline double processCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-/// While it lives pictures decode ahead on worker threads, as in a process that draws.
-class DecodeAhead {
-public:
-    DecodeAhead() { eng::TextureCache::instance().setDecodeAhead(true); }
-    ~DecodeAhead() { eng::TextureCache::instance().setDecodeAhead(false); }
-    DecodeAhead(const DecodeAhead&) = delete;
-    DecodeAhead& operator=(const DecodeAhead&) = delete;
-};
+/// A memory figure of this process from /proc/self/status in kB: "VmHWM" the most ever resident,
+/// "VmRSS" resident now (0 where it cannot be read). Unlike getrusage's maxrss, VmHWM leaves out
+/// the memory of whatever process this one was started from.
+inline long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    const std::size_t n = std::strlen(field);
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':') {
+            return std::strtol(line.c_str() + n + 1, nullptr, 10);
+        }
+    }
+    return 0;
+}
 
 /// Figures of a run of frames, in microseconds.
 struct Stats {

@@ -132,6 +132,9 @@ Texture* TextureCache::get(const std::string& file) {
     }
     m_entries.emplace(file, RefPtr<Texture>(tex));
     if (m_decodeAhead) {
+        if (m_packRoot != Assets::root()) {
+            queuePack(); // the asset folder changed: its own list
+        }
         auto ahead = m_readAhead.find(file);
         if (ahead != m_readAhead.end()) {
             if (tex) {
@@ -142,20 +145,17 @@ Texture* TextureCache::get(const std::string& file) {
         } else if (tex) {
             tex->m_job = PictureDecoder::instance().queue(tex->m_path, tex->m_width, tex->m_height, true);
         }
-        if (!m_packQueued) {
-            queuePack();
-        }
     }
     return tex;
 }
 
 void TextureCache::queuePack() {
-    m_packQueued = true;
+    m_readAhead.clear();
+    m_packRoot = Assets::root();
     std::ifstream list(Assets::path("MANIFEST.txt"));
     std::string name;
     while (std::getline(list, name)) {
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && !m_entries.count(name) &&
-            !m_readAhead.count(name)) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && !m_entries.count(name)) {
             m_readAhead.emplace(name, PictureDecoder::instance().queue(Assets::path(name), 0, 0, false));
         }
     }
@@ -176,12 +176,13 @@ void TextureCache::setDecodeAhead(bool on) {
     m_decodeAhead = on;
     if (on) {
         PictureDecoder::instance().start();
+        queuePack();
         return;
     }
     PictureDecoder::instance().dropQueued();
     PictureDecoder::instance().stop();
     m_readAhead.clear();
-    m_packQueued = false;
+    m_packRoot.clear();
 }
 
 void TextureCache::add(const std::string& file, Texture* tex) {
@@ -189,10 +190,8 @@ void TextureCache::add(const std::string& file, Texture* tex) {
 }
 
 void TextureCache::clear() {
+    // The pictures decoded ahead stay: the next game asks for the same ones.
     m_entries.clear();
-    m_readAhead.clear();
-    m_packQueued = false;
-    PictureDecoder::instance().dropQueued();
     m_diskReads = 0;
 }
 

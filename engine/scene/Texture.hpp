@@ -95,18 +95,20 @@ public:
     [[nodiscard]] Texture* get(const std::string& file);
     /// Puts a texture made in memory under `file` (tests, generated pictures).
     void add(const std::string& file, Texture* tex);
-    /// Forgets every picture and every remembered failure, and the pictures decoded ahead.
+    /// Forgets every picture and every remembered failure (not the pictures decoded ahead of
+    /// their first request: a new game asks for them again).
     void clear();
     /// Files read from disk so far (successful or not) since the last clear.
     [[nodiscard]] int diskReads() const { return m_diskReads; }
     [[nodiscard]] std::size_t size() const { return m_entries.size(); }
 
-    /// For a process that draws (the window, measurements). While on, a picture starts decoding
-    /// on worker threads as soon as it is asked for, and from the first request on, every
-    /// picture of the pack's list (the .png lines of MANIFEST.txt in the asset folder) that is
-    /// not asked for yet decodes in the background, later, so that a screen's first frame finds
-    /// its pictures ready. Off (the default): a picture decodes at its first draw, on the
-    /// drawing thread; turning it off waits for the workers' current pictures and stops them.
+    /// For a process that draws (the window, measurements): turn it on early, before the window
+    /// and its context are made. While on, every picture of the pack's list (the .png lines of
+    /// MANIFEST.txt in the asset folder) decodes on worker threads in the background, and a
+    /// picture asked for that is not decoded yet goes first, so that a screen's first frame
+    /// finds its pictures ready. Off (the default, headless): a picture decodes at its first
+    /// draw, on the drawing thread; turning it off waits for the workers' current pictures,
+    /// stops them and frees what was decoded ahead and not asked for.
     void setDecodeAhead(bool on);
     [[nodiscard]] bool decodeAhead() const { return m_decodeAhead; }
     /// Pictures of the pack's list decoded (or decoding) ahead that nothing has asked for yet.
@@ -116,13 +118,22 @@ public:
 
 private:
     TextureCache() = default;
-    void queuePack();
+    void queuePack(); // the list of the current asset folder
 
     std::unordered_map<std::string, RefPtr<Texture>> m_entries; // null: failed
     std::unordered_map<std::string, std::shared_ptr<DecodeJob>> m_readAhead;
     int m_diskReads = 0;
     bool m_decodeAhead = false;
-    bool m_packQueued = false;
+    std::string m_packRoot; // the asset folder whose list was read ahead
+};
+
+/// Pictures decode ahead while it lives (TextureCache::setDecodeAhead), in a process that draws.
+class DecodingAhead {
+public:
+    DecodingAhead() { TextureCache::instance().setDecodeAhead(true); }
+    ~DecodingAhead() { TextureCache::instance().setDecodeAhead(false); }
+    DecodingAhead(const DecodingAhead&) = delete;
+    DecodingAhead& operator=(const DecodingAhead&) = delete;
 };
 
 } // namespace eng

@@ -61,13 +61,11 @@ TEST_F(TextureDecodeTest, PicturesMadeInMemoryAreDecodedAlready) {
 
 // --- decoding ahead
 
-/// The tests' textures with decoding ahead on; off again (workers joined) at the end.
+/// Decoding ahead turned on by each test (after writing its pack's list); off again (workers joined)
+/// at the end.
 class DecodeAheadTest : public SceneTest {
 protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        TextureCache::instance().setDecodeAhead(true);
-    }
+    static void on() { TextureCache::instance().setDecodeAhead(true); }
     void TearDown() override {
         TextureCache::instance().setDecodeAhead(false);
         SceneTest::TearDown();
@@ -114,7 +112,9 @@ bool writeGradient(const std::string& path, int w, int h) {
 
 TEST_F(DecodeAheadTest, APictureAskedForDecodesOnAWorkerBeforeItIsDrawn) {
     ASSERT_TRUE(writeGradient(dir() + "/g.png", 300, 200));
+    on(); // no list: only what is asked for
     EXPECT_GE(PictureDecoder::instance().workers(), 1u);
+    EXPECT_EQ(TextureCache::instance().readAhead(), 0u);
     Texture* t = TextureCache::instance().get("g.png");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->contentSize(), (Size{300, 200}));
@@ -133,6 +133,7 @@ TEST_F(DecodeAheadTest, APictureAskedForDecodesOnAWorkerBeforeItIsDrawn) {
 // the drawing thread, so screenshots do not change.
 TEST_F(DecodeAheadTest, PackPicturesGiveTheSameBytesAheadAsOnTheDrawingThread) {
     Assets::setRoot(std::string(TRELVASK_SOURCE_DIR) + "/assets");
+    on();
     const std::vector<std::string> names = {
         "black_bg.png",   "Loading_Background.png", "Cloud-1.png",         "boy1.png",
         "Level_lock.png", "BathRoom_wall_5.png",    "Language_title_3.png"};
@@ -151,40 +152,51 @@ TEST_F(DecodeAheadTest, PackPicturesGiveTheSameBytesAheadAsOnTheDrawingThread) {
     }
 }
 
-// From the first request on, the rest of the pack's list decodes in the background; a picture asked
-// for later takes what was decoded, and the list's bad or missing entries fail as before.
+// Once on, the pack's list decodes in the background; a picture asked for later takes what was
+// decoded, the list's bad or missing entries fail as before, and a new game (the cache cleared)
+// still finds what nobody asked for yet.
 TEST_F(DecodeAheadTest, ThePacksListDecodesInTheBackgroundAndIsTakenWhenAskedFor) {
     writeList({"a.png", "b.png", "bad.png", "c.png", "missing.png", "sound.mp3"});
-    Texture* a = TextureCache::instance().get("a.png");
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(TextureCache::instance().readAhead(), 4u); // b, bad, c, missing: not the sound, not a itself
-    ASSERT_TRUE(eventually([] { return TextureCache::instance().readAheadDone() == 4; }));
+    on();
+    EXPECT_EQ(TextureCache::instance().readAhead(), 5u); // not the sound
+    ASSERT_TRUE(eventually([] { return TextureCache::instance().readAheadDone() == 5; }));
 
     Texture* b = TextureCache::instance().get("b.png");
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->isDecoded());
     EXPECT_EQ(b->pixels().size(), 10u * 10u * 4u);
     EXPECT_EQ(b->pixels()[0], 200);
-    EXPECT_EQ(TextureCache::instance().readAhead(), 3u);
+    EXPECT_EQ(TextureCache::instance().readAhead(), 4u);
 
     log::Capture cap;
     EXPECT_EQ(TextureCache::instance().get("bad.png"), nullptr);
     EXPECT_EQ(TextureCache::instance().get("missing.png"), nullptr);
     EXPECT_EQ(cap.countContaining("cannot load picture"), 2);
-    EXPECT_EQ(TextureCache::instance().readAhead(), 1u);
-    EXPECT_EQ(TextureCache::instance().diskReads(), 4);
+    EXPECT_EQ(TextureCache::instance().readAhead(), 2u); // a and c
+    EXPECT_EQ(TextureCache::instance().diskReads(), 3);
 
-    // A new game reads the list again.
     TextureCache::instance().clear();
+    EXPECT_EQ(TextureCache::instance().readAhead(), 2u);
+    Texture* c = TextureCache::instance().get("c.png");
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->isDecoded());
+    EXPECT_EQ(TextureCache::instance().readAhead(), 1u);
+
+    // Another asset folder has its own list.
+    std::filesystem::create_directories(dir() + "/other");
+    ASSERT_TRUE(writePng(dir() + "/other/d.png", 4, 4));
+    std::ofstream(dir() + "/other/MANIFEST.txt") << "d.png\n";
+    Assets::setRoot(dir() + "/other");
+    ASSERT_NE(TextureCache::instance().get("d.png"), nullptr);
     EXPECT_EQ(TextureCache::instance().readAhead(), 0u);
-    ASSERT_NE(TextureCache::instance().get("c.png"), nullptr);
-    EXPECT_EQ(TextureCache::instance().readAhead(), 4u); // a, b, bad, missing
+    TextureCache::instance().setDecodeAhead(false);
+    EXPECT_EQ(TextureCache::instance().readAhead(), 0u);
 }
 
 TEST_F(DecodeAheadTest, APictureReadAheadThatChangedSizeSinceReadsTransparentWithOneLogLine) {
-    writeList({"a.png", "x.png"});
+    writeList({"x.png"});
     ASSERT_TRUE(writePng(dir() + "/x.png", 40, 20));
-    ASSERT_NE(TextureCache::instance().get("a.png"), nullptr);
+    on();
     ASSERT_TRUE(eventually([] { return TextureCache::instance().readAheadDone() == 1; }));
     ASSERT_TRUE(writePng(dir() + "/x.png", 10, 10));
     log::Capture cap;
@@ -200,6 +212,7 @@ TEST_F(DecodeAheadTest, APictureReadAheadThatChangedSizeSinceReadsTransparentWit
 // Pictures asked for and dropped at once: the cache cleared, decoding turned off while workers still
 // have pictures in hand. Whatever was not decoded yet decodes when drawn, with the same pixels.
 TEST_F(DecodeAheadTest, ClearingOrStoppingMidwayLosesNothing) {
+    on();
     std::vector<RefPtr<Texture>> kept;
     for (int i = 0; i < 12; ++i) {
         const std::string name = "g" + std::to_string(i) + ".png";

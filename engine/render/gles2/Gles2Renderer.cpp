@@ -268,6 +268,37 @@ void Gles2Renderer::beginFrame(Size framePixels) {
     m_frameStats = FrameStats{};
 }
 
+void Gles2Renderer::warmUp() {
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    Gles2Target* target = m_target;
+    {
+        Gles2Target scratch;
+        m_target = &scratch;
+        RefPtr<Texture> tex(Texture::create(2, 2, std::vector<std::uint8_t>(16, 128), "warm-up"));
+        if (tex) {
+            const AffineTransform place{6, 1, -1, -6, 4, 12};
+            beginFrame({16, 16});
+            for (const bool masked : {false, true}) {
+                if (masked) {
+                    beginSectorMask({8, 8}, 30, 200);
+                }
+                drawTexture(*tex, place, {1, 1, 1, 1}, BlendMode::Normal);
+                drawTexture(*tex, place, {1, 1, 1, 0.5f}, BlendMode::Additive);
+                fillRect({1, 1, 4, 4}, {1, 0, 0, 0.5f});
+                if (masked) {
+                    endMask();
+                }
+            }
+            endFrame();
+            glFinish();
+        }
+        m_target = target;
+    } // the picture's GPU copy goes at the next beginFrame
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    m_last = FrameStats{};
+}
+
 bool Gles2Renderer::upload(const Texture& tex) {
     return textureFor(tex) != 0;
 }

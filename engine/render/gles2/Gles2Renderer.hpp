@@ -67,6 +67,10 @@ public:
 
     /// Uploads `tex` now if it is not yet (a screen about to show); false when it cannot be.
     bool upload(const Texture& tex);
+    /// Draws a tiny frame of every kind of draw (both blend modes, fills, masked and not) into a
+    /// scratch target and waits for it, so that a driver that compiles its shaders at their first
+    /// use (Mesa's llvmpipe) does it now and not in the first frame. The bound framebuffer is kept.
+    void warmUp();
     /// Figures of the last frame ended.
     [[nodiscard]] const FrameStats& lastFrame() const { return m_last; }
     /// GPU textures held for live textures.
