@@ -89,9 +89,6 @@ int runDesktop(const Options& o) {
         std::fprintf(stderr, "trelvask: scripts play headless: add --headless\n");
         return 2;
     }
-    // Every picture is drawn here: they decode on worker threads from now on, while the window
-    // and its context are made, before their screens need them.
-    const eng::DecodingAhead decoding;
     std::string error;
     const int width = static_cast<int>(o.frame.width);
     const int height = static_cast<int>(o.frame.height);
@@ -124,6 +121,10 @@ int runDesktop(const Options& o) {
         return kExitFailed;
     }
     g_window = window.get();
+    // Every picture is drawn here: they decode on worker threads from now on, before their screens
+    // need them. Not before the window: SDL may fork a helper while it starts (the session bus),
+    // and a fork while other threads hold locks can leave the child stuck.
+    const eng::DecodingAhead decoding;
 
     // Without Java the game plays on: every bridge request is dropped.
     if (!o.javaClassPath.empty()) {

@@ -102,10 +102,10 @@ public:
     [[nodiscard]] int diskReads() const { return m_diskReads; }
     [[nodiscard]] std::size_t size() const { return m_entries.size(); }
 
-    /// For a process that draws (the window, measurements): turn it on early, before the window
-    /// and its context are made. While on, every picture of the pack's list (the .png lines of
-    /// MANIFEST.txt in the asset folder) decodes on worker threads in the background, and a
-    /// picture asked for that is not decoded yet goes first, so that a screen's first frame
+    /// For a process that draws (the window, measurements): turn it on early, but after anything
+    /// that forks (a window toolkit starting up may), as it starts threads. While on, every picture of the
+    /// pack's list (the .png lines of MANIFEST.txt in the asset folder) decodes on worker threads in the
+    /// background, and a picture asked for that is not decoded yet goes first, so that a screen's first frame
     /// finds its pictures ready. Off (the default, headless): a picture decodes at its first
     /// draw, on the drawing thread; turning it off waits for the workers' current pictures,
     /// stops them and frees what was decoded ahead and not asked for.
