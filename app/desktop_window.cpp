@@ -111,6 +111,9 @@ int runDesktop(const Options& o) {
         eng::AudioEngine::instance().setBackend(audio.get());
     }
 
+    // Real frames: a flush's two fsyncs go to the store's writer thread instead of stalling one.
+    eng::SettingsStore::instance().setBackgroundWrites(true);
+
     eng::Director& director = eng::Director::instance();
     director.reset();
     eng::GLView::resetPlatform();
@@ -195,6 +198,7 @@ int runDesktop(const Options& o) {
 
     // Nothing of the player's progress is lost: the store is written before anything goes.
     eng::SettingsStore::instance().flush();
+    eng::SettingsStore::instance().waitForWrites();
     clearFinishRequest();
     director.reset();
     eng::GLView::resetPlatform();
