@@ -264,7 +264,20 @@ TEST_P(UnusableScale, LeavesScaleViewUnchangedWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(Bridge, UnusableScale,
                          ::testing::Values(0.0f, -0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN(),
                                            std::numeric_limits<float>::infinity(),
-                                           -std::numeric_limits<float>::infinity()));
+                                           -std::numeric_limits<float>::infinity(),
+                                           // No banner leaves these: the screens would vanish or blow up.
+                                           1e-30f, std::numeric_limits<float>::denorm_min(), 0.01f, 0.4999f,
+                                           1.0001f, 1e30f, std::numeric_limits<float>::max()));
+
+TEST_F(BridgeTest, ScaleAnswersAtTheEndsOfTheBannerRangeAreUsed) {
+    for (float answer : {0.5f, 1.0f}) {
+        scale_view = 0.7f;
+        javaSetScale(answer);
+        AdmobHelper::getScale_View();
+        EXPECT_EQ(scale_view, answer);
+    }
+    EXPECT_EQ(scaleLines(), 2);
+}
 
 // --- an older Java side without some methods
 
