@@ -17,6 +17,10 @@
 #include "scene/Application.hpp"
 #include "storage/SettingsStore.hpp"
 
+#if TRELVASK_HAVE_SDL
+#include "platform/sdl/SdlWindow.hpp"
+#endif
+
 #include <jni.h>
 
 #include <cerrno>
@@ -130,6 +134,12 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
 } // namespace
 
 int main(int argc, char** argv) {
+#if TRELVASK_HAVE_SDL
+    // The desktop's exit question runs in a process of its own: this one.
+    if (argc > 1 && std::strcmp(argv[1], eng::SdlWindow::kConfirmBoxFlag) == 0) {
+        return eng::SdlWindow::runConfirmBox(argc, argv);
+    }
+#endif
     app::Options options;
     std::string error;
     if (!app::parseFlags(argc, argv, options, error)) {
