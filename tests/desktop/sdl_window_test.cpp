@@ -257,10 +257,53 @@ TEST_F(ConfirmBox, TheGamesOwnBoxGoesWithAQuitProcessesAndAll) {
     EXPECT_EQ(processesWith(title), 0) << "a process of the box outlived the quit";
 }
 
+/// An X server of the test's own, so that no other test's window stands under the pointer.
+class OwnDisplay {
+public:
+    OwnDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char buf[32] = {};
+        std::size_t n = 0;
+        while (n < sizeof buf - 1 && ::read(fds[0], buf + n, 1) == 1 && buf[n] != '\n') {
+            ++n;
+        }
+        ::close(fds[0]);
+        if (n > 0) {
+            m_name = ":" + std::string(buf, n);
+        }
+    }
+    ~OwnDisplay() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+    /// ":N", or empty when no server could start.
+    [[nodiscard]] const std::string& name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
 /// Keys and pointer moves sent to the X server as if from the keyboard (XTest, opened at run time).
 class FakeInput {
 public:
-    FakeInput() {
+    explicit FakeInput(const std::string& display) {
         m_x11 = ::dlopen("libX11.so.6", RTLD_NOW);
         m_xtst = ::dlopen("libXtst.so.6", RTLD_NOW);
         if (!m_x11 || !m_xtst) {
@@ -276,7 +319,7 @@ public:
         motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
             ::dlsym(m_xtst, "XTestFakeMotionEvent"));
         if (open && close && sync && keycode && key && motion) {
-            m_display = open(nullptr);
+            m_display = open(display.c_str());
         }
     }
     ~FakeInput() {
@@ -311,11 +354,13 @@ private:
 // The whole game with the desktop Java side: Back on the loading screen opens the exit question;
 // more Back keys meanwhile ask nothing more; SIGTERM ends the game at once, the store written and
 // the box gone.
-TEST_F(Window, WithTheExitQuestionOpenBackAsksNothingMoreAndSigtermQuits) {
+TEST(ExitQuestion, WithTheQuestionOpenBackAsksNothingMoreAndSigtermQuits) {
     if (!eng::JvmLauncher::available()) {
         GTEST_SKIP() << "no Java runtime on this machine";
     }
-    FakeInput x;
+    const OwnDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    FakeInput x(display.name());
     if (!x.ok()) {
         GTEST_SKIP() << "no XTest on this display";
     }
@@ -325,6 +370,7 @@ TEST_F(Window, WithTheExitQuestionOpenBackAsksNothingMoreAndSigtermQuits) {
     ASSERT_GE(game, 0);
     if (game == 0) {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("DISPLAY", display.name().c_str(), 1);
         std::freopen(out.c_str(), "w", stdout);
         ::dup2(::fileno(stdout), 2);
         const std::string bin = desktop_test::binary();
@@ -358,12 +404,15 @@ TEST_F(Window, WithTheExitQuestionOpenBackAsksNothingMoreAndSigtermQuits) {
         }
         return true;
     };
-    ASSERT_TRUE(waitFor([&] { return said("dovrin and") > 0; }, 20000)) << test_support::slurp(out);
-    SDL_Delay(700);
+    // Frames run once the loading screen asks for the banner factor (at 0.5 s).
+    ASSERT_TRUE(waitFor([&] { return said("[java] getScaleLevel") > 0; }, 30000)) << test_support::slurp(out);
     // The window is centred on the screen; the box, when it comes, at the screen's centre too.
     x.pointerAt(300, 300);
-    x.escape();
-    const bool asked = waitFor([&] { return said("extiDialog: asking the player to confirm") > 0; }, 8000);
+    bool asked = false;
+    for (int attempt = 0; attempt < 5 && !asked; ++attempt) { // a key before the window maps is lost
+        x.escape();
+        asked = waitFor([&] { return said("extiDialog: asking the player to confirm") > 0; }, 2000);
+    }
     SDL_Delay(500);
     if (said("extiDialog: the player stays") > 0) {
         ::kill(game, SIGTERM);
