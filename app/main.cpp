@@ -1,9 +1,10 @@
-// trelvask: entry point. Parses the flags, checks the script, starts the game and plays the script.
+// trelvask: entry point. Parses the flags, checks the script, picks the backend and plays.
 #include "Flags.h"
 #include "Runner.h"
 #include "Script.h"
 #include "TraceWriter.h"
-#include "desktop_window.h"
+#include "banner_strip.h"
+#include "desktop.h"
 #include "monkey.h"
 
 #include "audio/AudioEngine.hpp"
@@ -69,6 +70,8 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
     int status = 0;
     {
         eng::HeadlessRuntime runtime(o.frame);
+        // Screenshots show the desktop's placeholder banner where the screens leave room.
+        runtime.platform().banner().setStrip(&app::bannerStrip);
         if (streamTrace) {
             writer.attach(runtime.trace());
         }
@@ -92,7 +95,7 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
             app::runScript(runtime, script);
         }
     }
-    delete eng::Application::instance();
+    JNI_OnUnload(eng::jni::javaVM(), nullptr);
     if (!writer.close()) {
         std::fprintf(stderr, "trelvask: writing the trace failed\n");
         return kExitRunFailed;

@@ -132,7 +132,7 @@ public:
     }
     ~GameRun() {
         m_rt.reset();
-        delete eng::Application::instance();
+        JNI_OnUnload(eng::jni::javaVM(), nullptr);
     }
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;

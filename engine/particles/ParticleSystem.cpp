@@ -5,8 +5,8 @@
 #include "core/Log.hpp"
 #include "core/Trace.hpp"
 #include "render/Renderer.hpp"
+#include "render/Texture.hpp"
 #include "scene/Director.hpp"
-#include "scene/Texture.hpp"
 
 #include <algorithm>
 #include <cmath>

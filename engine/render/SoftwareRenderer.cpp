@@ -1,7 +1,7 @@
 // The software renderer: recorded draws rasterized span by span, in bands across worker threads.
 #include "render/SoftwareRenderer.hpp"
 
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <algorithm>
 #include <cmath>

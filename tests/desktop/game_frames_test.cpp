@@ -1,12 +1,12 @@
 // Drawn game frames checked against the scene tree: what the tree says is where, is drawn there.
-#include "desktop_frame.h"
+#include "banner_strip.h"
 
 #include "game/support/GameFixture.h"
 
 #include "render/SoftwareRenderer.hpp"
+#include "render/Texture.hpp"
 #include "scene/GLView.hpp"
 #include "scene/Sprite.hpp"
-#include "scene/Texture.hpp"
 #include "scene/Transition.hpp"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,10 @@ using Frame = std::vector<std::uint8_t>;
 
 class GameFrames : public game_test::GameFixture {
 protected:
+    // The frame as the runner's screenshots show it: the scene, then the banner where there is room.
     Frame draw() {
-        app::drawCurrentFrame(m_renderer);
+        runtime().platform().banner().setStrip(&app::bannerStrip);
+        runtime().loop().drawFrame(m_renderer);
         return m_renderer.pixels();
     }
     [[nodiscard]] int width() const { return m_renderer.width(); }
@@ -247,14 +249,14 @@ protected:
 TEST_F(TransitionFrames, RadialWipeUncoversClockwiseFromTwelve) {
     director().replaceScene(eng::TransitionProgressRadialCW::create(1.0, plain(0, 0, 255)));
     m_runtime->runFrames(1 + 20); // a third of the turn
-    app::drawCurrentFrame(m_renderer);
+    m_runtime->loop().drawFrame(m_renderer);
     EXPECT_EQ(at(30).b, 255); // swept: the incoming scene
     EXPECT_EQ(at(100).b, 255);
     EXPECT_EQ(at(150).r, 255); // not yet: the outgoing one
     EXPECT_EQ(at(270).r, 255);
     EXPECT_EQ(at(350).r, 255);
     m_runtime->runFrames(25); // three quarters
-    app::drawCurrentFrame(m_renderer);
+    m_runtime->loop().drawFrame(m_renderer);
     EXPECT_EQ(at(260).b, 255);
     EXPECT_EQ(at(300).r, 255);
 }
@@ -262,11 +264,11 @@ TEST_F(TransitionFrames, RadialWipeUncoversClockwiseFromTwelve) {
 TEST_F(TransitionFrames, FadeDarkensTheOldSceneThenBrightensTheNew) {
     director().replaceScene(eng::TransitionFade::create(1.0, plain(0, 0, 255)));
     m_runtime->runFrames(1 + 15); // a quarter: red at half strength
-    app::drawCurrentFrame(m_renderer);
+    m_runtime->loop().drawFrame(m_renderer);
     EXPECT_NEAR(at(0).r, 128, 6);
     EXPECT_EQ(at(0).b, 0);
     m_runtime->runFrames(30); // three quarters: blue at half strength
-    app::drawCurrentFrame(m_renderer);
+    m_runtime->loop().drawFrame(m_renderer);
     EXPECT_NEAR(at(0).b, 128, 6);
     EXPECT_EQ(at(0).r, 0);
 }

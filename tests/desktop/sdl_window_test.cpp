@@ -1,7 +1,7 @@
 // The window and the whole desktop game; these need a display (CI runs them under Xvfb).
-#include "desktop_window.h"
 #include "run_support.h"
 
+#include "platform/sdl/SdlPlatform.hpp"
 #include "platform/sdl/SdlWindow.hpp"
 #include "storage/SettingsStore.hpp"
 
@@ -32,7 +32,7 @@ TEST(FramePacing, OneStepPerFrameAndNoCatchingUpAfterAStall) {
         {10.0, 10.5, 10.5},         // a stall: start again from now
     };
     for (const auto& row : table) {
-        EXPECT_DOUBLE_EQ(app::nextFrameDue(row.due, row.now), row.next) << row.now;
+        EXPECT_DOUBLE_EQ(eng::SdlPlatform::nextFrameDue(row.due, row.now), row.next) << row.now;
     }
 }
 

@@ -11,9 +11,9 @@
 #include "core/Random.hpp"
 #include "core/Trace.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
+#include "render/Texture.hpp"
 #include "scene/Director.hpp"
 #include "scene/Scene.hpp"
-#include "scene/Texture.hpp"
 #include "storage/SettingsStore.hpp"
 
 #include <gtest/gtest.h>

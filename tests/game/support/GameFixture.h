@@ -81,7 +81,7 @@ protected:
     void stop() {
         m_log.reset();
         m_runtime.reset();
-        delete eng::Application::instance();
+        JNI_OnUnload(eng::jni::javaVM(), nullptr);
     }
 
     [[nodiscard]] eng::HeadlessRuntime& runtime() { return *m_runtime; }

@@ -1,5 +1,5 @@
 // PNG reading (libpng's simplified API) and the once-per-run picture cache.
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include "core/Assets.hpp"
 #include "core/Log.hpp"
