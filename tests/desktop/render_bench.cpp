@@ -23,7 +23,7 @@ void drawFrames(benchmark::State& state, eng::Size frame, double seconds) {
         state.SkipWithError("no temp folder");
         return;
     }
-    reset_shared_globals();
+    resetSharedGlobals();
     eng::SettingsStore::setDataDir(dir);
     eng::SettingsStore::instance().reset();
     eng::Device::setLanguageOverride("en");

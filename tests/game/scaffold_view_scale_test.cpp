@@ -7,7 +7,7 @@
 #include "scene/GLView.hpp"
 
 /// The row the probe is built with (set per test).
-static const ScreenRow* g_row = &screen_rows::level;
+static const ScreenRow* g_row = &rows::kLevel;
 
 class ViewScaleProbe : public ScreenLayer {
 public:
@@ -19,7 +19,7 @@ public:
             return false;
         }
         setAnchorPoint({0.5f, 1.0f});
-        start_view_scale();
+        startViewScale();
         return true;
     }
 };
@@ -48,7 +48,7 @@ protected:
         g_row = GetParam().row;
     }
     void TearDown() override {
-        g_row = &screen_rows::level;
+        g_row = &rows::kLevel;
         GameFixture::TearDown();
     }
     ViewScaleProbe* show() {
@@ -58,8 +58,8 @@ protected:
     }
     [[nodiscard]] int frames(double seconds) const { return static_cast<int>(seconds * 60.0 + 0.5); }
     [[nodiscard]] int polls() const { return trace().count(eng::TraceKind::Bridge, "getScaleLevel"); }
-    [[nodiscard]] float delay() const { return GetParam().row->delay_5_second_after; }
-    [[nodiscard]] float duration() const { return GetParam().row->view_scale_duration; }
+    [[nodiscard]] float delay() const { return GetParam().row->delay5SecondAfter; }
+    [[nodiscard]] float duration() const { return GetParam().row->viewScaleDuration; }
     eng::Trace& trace() const { return const_cast<ViewScale*>(this)->GameFixture::trace(); }
 };
 
@@ -137,9 +137,8 @@ TEST_P(ViewScale, AnAnswerOfExactlyOneIsNoAnswer) {
 }
 
 const RowCase kRows[] = {
-    {"loading", &screen_rows::loading},       {"main_screen", &screen_rows::main_screen},
-    {"level", &screen_rows::level},           {"cleaning", &screen_rows::cleaning},
-    {"decoration", &screen_rows::decoration},
+    {"loading", &rows::kLoading},   {"main_screen", &rows::kMainScreen}, {"level", &rows::kLevel},
+    {"cleaning", &rows::kCleaning}, {"decoration", &rows::kDecoration},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ViewScale, ::testing::ValuesIn(kRows),

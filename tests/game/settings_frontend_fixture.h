@@ -64,7 +64,7 @@ protected:
         eng::Assets::setRoot(kPack);
         eng::SettingsStore::setDataDir((m_dir / "data").string());
         eng::SettingsStore::instance().reset();
-        reset_shared_globals();
+        resetSharedGlobals();
         eng::AudioEngine::instance().reset();
         eng::Device::setLanguageOverride("en");
         eng::Random::seed(7);

@@ -57,7 +57,7 @@ protected:
     void start(const StartOptions& options = {}) {
         stop();
         m_options = options;
-        reset_shared_globals();
+        resetSharedGlobals();
         eng::SettingsStore::setDataDir(m_dataDir.path());
         eng::SettingsStore::instance().reset();
         eng::AudioEngine::instance().reset();
