@@ -48,7 +48,10 @@ int runDesktop(const Options& o) {
         return 2;
     }
     std::string error;
-    std::unique_ptr<eng::SdlPlatform> platform = eng::SdlPlatform::create("Trelvask", o.frame, &error);
+    eng::SdlPlatform::Options po;
+    po.frame = o.frame;
+    po.gpu = o.renderer != RendererChoice::Software;
+    std::unique_ptr<eng::SdlPlatform> platform = eng::SdlPlatform::create(po, &error);
     if (!platform) {
         std::fprintf(stderr,
                      "trelvask: %s; play a script headless instead: trelvask --headless --script FILE\n",

@@ -15,12 +15,16 @@
 #include "core/Log.hpp"
 #include "core/Random.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
+#if TRELVASK_HAVE_EGL
+#include "platform/egl/EglScreenshots.hpp"
+#endif
 #include "scene/Application.hpp"
 #include "storage/SettingsStore.hpp"
 
 #include <jni.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,11 +71,25 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
         return kExitRunFailed;
     }
     configure(o);
+    // Asked for by name, the GPU is not quietly replaced: the pictures would not be what was asked.
+    std::unique_ptr<eng::ScreenshotSurface> gpu;
+    if (o.renderer == app::RendererChoice::Gles) {
+#if TRELVASK_HAVE_EGL
+        gpu = eng::EglScreenshots::create(&error);
+#else
+        error = "this build has no OpenGL ES renderer";
+#endif
+        if (!gpu) {
+            std::fprintf(stderr, "trelvask: --renderer gles: %s\n", error.c_str());
+            return kExitRunFailed;
+        }
+    }
     int status = 0;
     {
         eng::HeadlessRuntime runtime(o.frame);
         // Screenshots show the desktop's placeholder banner where the screens leave room.
         runtime.platform().banner().setStrip(&app::bannerStrip);
+        runtime.platform().setScreenshotSurface(std::move(gpu));
         if (streamTrace) {
             writer.attach(runtime.trace());
         }

@@ -85,7 +85,7 @@ bool FrameLoop::step() {
         quit();
         return false;
     }
-    if (!m_drawn) {
+    if (!m_drawn || !m_platform.keepsFrame()) {
         if (Renderer* r = m_platform.renderer()) {
             drawFrame(*r);
             m_drawn = true;

@@ -84,7 +84,11 @@ public:
     /// Frame pixels of the surface (the device frame the launch classifies).
     [[nodiscard]] virtual Size frameSize() const = 0;
     /// What the frame is drawn with; null draws nothing (headless: screenshots draw on demand).
+    /// Asked right before each draw.
     [[nodiscard]] virtual Renderer* renderer() = 0;
+    /// True when the surface keeps what was presented, so a frame is drawn only when it changed
+    /// (a picture in memory); false when every step must draw it whole (a GPU's back buffer).
+    [[nodiscard]] virtual bool keepsFrame() const { return true; }
     /// Draws what only this backend adds over the scene (the desktop's placeholder banner),
     /// before the frame ends.
     virtual void drawOverlay(Renderer& r) { (void)r; }

@@ -70,16 +70,32 @@ bool HeadlessPlatform::runFrames(FrameStep& frame, int n) {
 }
 
 bool HeadlessPlatform::screenshot(const std::string& file, std::string& error) {
-    if (!m_surface) {
-        m_surface = std::make_unique<SoftwareRenderer>();
+    const Director::Overlay overlay = [this](Renderer& over) { drawOverlay(over); };
+    if (m_surface) {
+        int width = 0;
+        int height = 0;
+        if (!Director::instance().draw(m_surface->renderer(), overlay)) {
+            error = "there is no frame to draw";
+            return false;
+        }
+        if (!m_surface->read(m_readBack, width, height, error)) {
+            return false;
+        }
+        return writePng(file, width, height, m_readBack.data(), &error);
     }
-    SoftwareRenderer& r = *m_surface;
-    const bool drawn = Director::instance().draw(r, [this](Renderer& over) { drawOverlay(over); });
-    if (!drawn || r.width() <= 0 || r.height() <= 0) {
+    if (!m_software) {
+        m_software = std::make_unique<SoftwareRenderer>();
+    }
+    SoftwareRenderer& r = *m_software;
+    if (!Director::instance().draw(r, overlay) || r.width() <= 0 || r.height() <= 0) {
         error = "there is no frame to draw";
         return false;
     }
     return writePng(file, r.width(), r.height(), r.pixels().data(), &error);
+}
+
+void HeadlessPlatform::setScreenshotSurface(std::unique_ptr<ScreenshotSurface> surface) {
+    m_surface = std::move(surface);
 }
 
 } // namespace eng

@@ -14,11 +14,22 @@ namespace eng {
 
 class SoftwareRenderer;
 
+/// What screenshots draw with in place of the software renderer (the GPU off-screen: see
+/// platform/egl): a renderer, and the frame it ended last read back.
+class ScreenshotSurface {
+public:
+    virtual ~ScreenshotSurface() = default;
+    [[nodiscard]] virtual Renderer& renderer() = 0;
+    /// The frame last ended: width * height * 4 bytes, RGBA, rows from the top; false with the
+    /// reason in `error`.
+    virtual bool read(std::vector<std::uint8_t>& rgba, int& width, int& height, std::string& error) = 0;
+};
+
 /// Frames run as fast as they are asked for, each one 1/60 s on the virtual clock. Input is
 /// what the harness (or a script) posts; it reaches the game at the next frame's pump, in the
 /// order posted. Nothing is drawn per frame; a screenshot draws the frame at that moment with
-/// the software renderer. Sounds go to the recording backend, the bridge to the Java VM the
-/// process started (or none).
+/// the software renderer (or the surface set instead). Sounds go to the recording backend, the bridge to the
+/// Java VM the process started (or none).
 class HeadlessPlatform final : public Platform {
 public:
     explicit HeadlessPlatform(Size framePixels = {1024, 768});
@@ -55,6 +66,8 @@ public:
     /// banner) written as a PNG. False with the reason when there is no frame or the file
     /// cannot be written.
     bool screenshot(const std::string& file, std::string& error);
+    /// Screenshots draw with `surface` from now on; null: with the software renderer again.
+    void setScreenshotSurface(std::unique_ptr<ScreenshotSurface> surface);
 
 private:
     struct Posted {
@@ -71,7 +84,9 @@ private:
     std::vector<Posted> m_posted;
     std::vector<Posted> m_pumping;
     DesktopBanner m_banner;
-    std::unique_ptr<SoftwareRenderer> m_surface; // made by the first screenshot, kept for the next
+    std::unique_ptr<SoftwareRenderer> m_software; // made by the first screenshot, kept for the next
+    std::unique_ptr<ScreenshotSurface> m_surface;
+    std::vector<std::uint8_t> m_readBack;
 };
 
 } // namespace eng

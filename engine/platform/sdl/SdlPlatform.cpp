@@ -2,10 +2,15 @@
 #include "platform/sdl/SdlPlatform.hpp"
 
 #include "core/Clock.hpp"
+#include "core/Log.hpp"
 #include "platform/sdl/SdlAudioBackend.hpp"
 #include "platform/sdl/SdlInput.hpp"
 #include "platform/sdl/SdlWindow.hpp"
 #include "render/SoftwareRenderer.hpp"
+
+#if TRELVASK_HAVE_GLES2
+#include "render/gles2/Gles2Renderer.hpp"
+#endif
 
 #include <SDL.h>
 
@@ -30,22 +35,52 @@ double SdlPlatform::nextFrameDue(double due, double now) {
 
 SdlPlatform::SdlPlatform() = default;
 
-std::unique_ptr<SdlPlatform> SdlPlatform::create(const std::string& title, Size frame, std::string* error) {
-    std::unique_ptr<SdlWindow> window(
-        SdlWindow::create(title, static_cast<int>(frame.width), static_cast<int>(frame.height), error));
-    if (!window) {
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const Options& o, std::string* error) {
+    const int width = static_cast<int>(o.frame.width);
+    const int height = static_cast<int>(o.frame.height);
+    std::unique_ptr<SdlPlatform> p(new SdlPlatform());
+    // The GPU unless told otherwise; without a context the software renderer draws instead.
+    std::string gpuError;
+    std::string gpuName;
+#if TRELVASK_HAVE_GLES2
+    if (o.gpu) {
+        p->m_window.reset(SdlWindow::createGles(o.title, width, height, &gpuError));
+        if (p->m_window) {
+            if (std::unique_ptr<Gles2Renderer> gpu = Gles2Renderer::create(&gpuError)) {
+                gpuName = gpu->description();
+                p->m_gpu = std::move(gpu);
+            } else {
+                p->m_window.reset();
+            }
+        }
+    }
+#else
+    gpuError = "this build has no OpenGL ES renderer";
+#endif
+    if (!p->m_window) {
+        p->m_window.reset(SdlWindow::create(o.title, width, height, error));
+    }
+    if (!p->m_window) {
         return nullptr;
     }
-    std::unique_ptr<SdlPlatform> p(new SdlPlatform());
-    p->m_window = std::move(window);
     p->m_input = std::make_unique<SdlInput>();
     p->m_audio.reset(SdlAudioBackend::create());
     p->m_frame = std::make_unique<SoftwareRenderer>();
+    if (p->m_gpu) {
+        log::write("Renderer: OpenGL ES 2.0 (%s), vsync %s", gpuName.c_str(),
+                   p->m_window->vsync() ? "on" : "off");
+    } else if (!o.gpu) {
+        log::write("Renderer: software (%u threads)", p->m_frame->threads());
+    } else {
+        log::write("Renderer: software (%u threads); no OpenGL ES: %s", p->m_frame->threads(),
+                   gpuError.c_str());
+    }
     return p;
 }
 
 SdlPlatform::~SdlPlatform() {
     m_audio.reset();
+    m_gpu.reset(); // before its context goes with the window
     m_window.reset();
     SDL_Quit();
 }
@@ -112,10 +147,22 @@ Size SdlPlatform::frameSize() const {
 }
 
 Renderer* SdlPlatform::renderer() {
+#if TRELVASK_HAVE_GLES2
+    if (m_gpu) {
+        const Size pixels = m_window->drawableSize();
+        static_cast<Gles2Renderer*>(m_gpu.get())
+            ->setSurfacePixels(static_cast<int>(pixels.width), static_cast<int>(pixels.height));
+        return m_gpu.get();
+    }
+#endif
     return m_frame.get();
 }
 
 void SdlPlatform::present() {
+    if (m_gpu) {
+        m_window->swap();
+        return;
+    }
     m_window->present(m_frame->pixels().data(), m_frame->width(), m_frame->height());
 }
 

@@ -14,7 +14,8 @@ class SdlInput;
 class SdlWindow;
 class SoftwareRenderer;
 
-/// A resizable window the frame is drawn into by the software renderer; the mouse and fingers
+/// A resizable window the frame is drawn into by the GPU (OpenGL ES 2.0 in the window's own
+/// context) or by the software renderer in memory; the mouse and fingers
 /// are touches, Escape is Back, focus and minimising are the lifecycle, closing the window (or
 /// SIGTERM) is a quit request. run() paces one step per 1/60 s (vsync where the driver has it,
 /// a timer besides) and sleeps on the window's events while the game is idle. No SDL type
@@ -27,10 +28,18 @@ public:
     /// When the next frame is due: one 1/60 s step after `due`, or `now` after a stall.
     [[nodiscard]] static double nextFrameDue(double due, double now);
 
-    /// Opens the window (`title`, `frame` pixels) and the audio device (without one the game
-    /// plays on the silent recording backend). Null, with the reason in `error`, when there is no
-    /// display or the window cannot be made.
-    static std::unique_ptr<SdlPlatform> create(const std::string& title, Size frame, std::string* error);
+    struct Options {
+        std::string title = "Trelvask";
+        Size frame{1024, 768};
+        /// Draw with OpenGL ES 2.0 when a context can be had (else the software renderer, and
+        /// the reason in the log line); false: the software renderer.
+        bool gpu = true;
+    };
+
+    /// Opens the window and the audio device (without one the game plays on the silent
+    /// recording backend), and says in one log line which renderer draws. Null, with the reason
+    /// in `error`, when there is no display or the window cannot be made.
+    static std::unique_ptr<SdlPlatform> create(const Options& options, std::string* error);
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -43,6 +52,9 @@ public:
     void run(FrameStep& frame) override;
 
     [[nodiscard]] Size frameSize() const override;
+    /// The GPU's back buffer is not kept after a swap: every frame is drawn whole.
+    [[nodiscard]] bool keepsFrame() const override { return !m_gpu; }
+    /// The GPU renderer (sized to the window's drawable first) or the software one.
     [[nodiscard]] Renderer* renderer() override;
     void drawOverlay(Renderer& r) override { m_banner.draw(r); }
     void present() override;
@@ -63,6 +75,7 @@ private:
     std::unique_ptr<SdlWindow> m_window;
     std::unique_ptr<SdlInput> m_input;
     std::unique_ptr<SdlAudioBackend> m_audio;
+    std::unique_ptr<Renderer> m_gpu; // a Gles2Renderer; goes before the window, whose context it needs
     std::unique_ptr<SoftwareRenderer> m_frame;
     DesktopBanner m_banner;
     bool m_background = false;
