@@ -120,7 +120,8 @@ inline constexpr ScreenRow decoration{0.0f, 1.0f, 1000};
 class ScreenLayer : public eng::Layer {
 public:
     // View-scale protocol: wait, poll the bridge every frame while `scale_view` is 1.0, then scale the
-    // layer to (W/1024, H/768 x scale_view) once its vertical scale reads exactly 1.0.
+    // layer to (1, scale_view) once its vertical scale reads exactly 1.0. The content is already laid
+    // out in window units, so the window factors are not applied to the layer a second time.
     void delay_5_second(float dt);
     void getscale_method(float dt);
     void view_scale(float dt);
@@ -143,7 +144,7 @@ public:
 protected:
     /// Step 8 of every screen's init: `delay_5_second` once after the row's delay.
     void start_view_scale() { scheduleOnce(&ScreenLayer::delay_5_second, m_row->delay_5_second_after); }
-    /// Step 5 of the decoration play areas: an instant scale-to (W/1024, H/768 x `scale_view`).
+    /// Step 5 of the decoration play areas: an instant scale-to (1, `scale_view`).
     void instant_view_scale();
 
     explicit ScreenLayer(const ScreenRow& row);

@@ -181,8 +181,8 @@ TEST_P(HitTest, EachButtonUnderASqueezedStretchedLayerStepsOnlyItsCategory) {
     begin({1280, 800});
     const View v = openLevel(GetParam(), 0.8f);
     ASSERT_NE(v.layer, nullptr);
-    ASSERT_FLOAT_EQ(v.layer->scaleY(), 800.0f / 768.0f * 0.8f) << "the instant scale of init";
-    ASSERT_FLOAT_EQ(v.layer->scaleX(), 1280.0f / 1024.0f);
+    ASSERT_FLOAT_EQ(v.layer->scaleY(), 0.8f) << "the instant scale of init";
+    ASSERT_FLOAT_EQ(v.layer->scaleX(), 1.0f);
     for (int k = 0; k < v.N; ++k) {
         tap(v.item_btn[k]);
         runtime().runSeconds(0.8);
