@@ -12,4 +12,10 @@ using ScreenshotFn = bool (*)(const std::string& file, std::string& error);
 void setScreenshotHook(ScreenshotFn fn);
 [[nodiscard]] ScreenshotFn screenshotHook();
 
+/// Screenshots through OpenGL ES 2.0 in an off-screen EGL context from now on; false with one
+/// line in `error` when no context can be had (the software renderer stays).
+bool useGpuScreenshots(std::string& error);
+/// Back to the software renderer; the context goes (call before the process ends).
+void endGpuScreenshots();
+
 } // namespace app

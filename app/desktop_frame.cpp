@@ -3,13 +3,14 @@
 
 #include "Globals.h"
 
-#include "render/SoftwareRenderer.hpp"
+#include "render/Renderer.hpp"
 #include "scene/Director.hpp"
 #include "scene/GLView.hpp"
 #include "scene/Layer.hpp"
 #include "scene/Scene.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -77,7 +78,11 @@ void drawBanner(eng::Renderer& r) {
     r.fillRect({lineX, card.origin.y + h * 0.56f, w * 0.35f, lineH}, {0.45f, 0.37f, 0.16f, 1});
 }
 
-bool drawCurrentFrame(eng::SoftwareRenderer& r) {
+eng::Size currentFrameSize() {
+    return frameSize();
+}
+
+bool drawCurrentFrame(eng::Renderer& r) {
     const eng::Size frame = frameSize();
     r.beginFrame(frame);
     if (eng::Scene* s = eng::Director::instance().runningScene()) {
@@ -85,7 +90,7 @@ bool drawCurrentFrame(eng::SoftwareRenderer& r) {
     }
     drawBanner(r);
     r.endFrame();
-    return r.width() > 0 && r.height() > 0;
+    return std::lround(frame.width) > 0 && std::lround(frame.height) > 0;
 }
 
 } // namespace app

@@ -5,7 +5,6 @@
 
 namespace eng {
 class Renderer;
-class SoftwareRenderer;
 } // namespace eng
 
 namespace app {
@@ -19,6 +18,9 @@ void drawBanner(eng::Renderer& r);
 
 /// Draws the running scene (a transition with both its scenes) into `r` at the view's frame
 /// size, borders of a show-all design black, then the banner. False when there is no frame.
-bool drawCurrentFrame(eng::SoftwareRenderer& r);
+bool drawCurrentFrame(eng::Renderer& r);
+
+/// The frame's size in pixels (the view's, else the platform's).
+[[nodiscard]] eng::Size currentFrameSize();
 
 } // namespace app

@@ -21,6 +21,9 @@
 
 #include <SDL.h>
 #endif
+#if TRELVASK_HAVE_SDL && TRELVASK_HAVE_GLES2
+#include "render/gles2/Gles2Renderer.hpp"
+#endif
 
 #include <jni.h>
 
@@ -88,7 +91,26 @@ int runDesktop(const Options& o) {
     std::string error;
     const int width = static_cast<int>(o.frame.width);
     const int height = static_cast<int>(o.frame.height);
-    std::unique_ptr<eng::SdlWindow> window(eng::SdlWindow::create("Trelvask", width, height, &error));
+    std::unique_ptr<eng::SdlWindow> window;
+#if TRELVASK_HAVE_GLES2
+    // The GPU unless told otherwise; without a context the software renderer draws instead.
+    std::unique_ptr<eng::Gles2Renderer> gpu;
+    std::string gpuError;
+    if (o.renderer != RendererChoice::Software) {
+        window.reset(eng::SdlWindow::createGles("Trelvask", width, height, &gpuError));
+        if (window) {
+            gpu = eng::Gles2Renderer::create(&gpuError);
+            if (!gpu) {
+                window.reset();
+            }
+        }
+    }
+#else
+    const std::string gpuError = "this build has no OpenGL ES renderer";
+#endif
+    if (!window) {
+        window.reset(eng::SdlWindow::create("Trelvask", width, height, &error));
+    }
     if (!window) {
         std::fprintf(stderr,
                      "trelvask: %s; play a script headless instead: trelvask --headless --script FILE\n",
@@ -129,6 +151,20 @@ int runDesktop(const Options& o) {
     }
 
     eng::SoftwareRenderer frame;
+#if TRELVASK_HAVE_GLES2
+    const std::string gpuName = gpu ? gpu->description() : std::string();
+#else
+    const std::string gpuName;
+#endif
+    if (!gpuName.empty()) {
+        eng::log::write("Renderer: OpenGL ES 2.0 (%s), vsync %s", gpuName.c_str(),
+                        window->vsync() ? "on" : "off");
+    } else if (o.renderer == RendererChoice::Software) {
+        eng::log::write("Renderer: software (%u threads)", frame.threads());
+    } else {
+        eng::log::write("Renderer: software (%u threads); no OpenGL ES: %s", frame.threads(),
+                        gpuError.c_str());
+    }
     eng::SdlInput input;
     DirectorSink sink;
     bool background = false;
@@ -175,11 +211,22 @@ int runDesktop(const Options& o) {
         if (finishRequested()) {
             break;
         }
-        if (!drawn) {
-            drawCurrentFrame(frame);
-            drawn = true;
+#if TRELVASK_HAVE_GLES2
+        if (gpu) {
+            // The back buffer is not kept after a swap: every frame is drawn whole.
+            const eng::Size pixels = window->drawableSize();
+            gpu->setSurfacePixels(static_cast<int>(pixels.width), static_cast<int>(pixels.height));
+            drawCurrentFrame(*gpu);
+            window->swap();
+        } else
+#endif
+        {
+            if (!drawn) {
+                drawCurrentFrame(frame);
+                drawn = true;
+            }
+            window->present(frame.pixels().data(), frame.width(), frame.height());
         }
-        window->present(frame.pixels().data(), frame.width(), frame.height());
         if (!director.isAnimating()) {
             // In the background: nothing runs, so wait for the window instead of spinning.
             SDL_WaitEventTimeout(nullptr, 100);
@@ -202,6 +249,9 @@ int runDesktop(const Options& o) {
     eng::AudioEngine::instance().setBackend(nullptr);
     audio.reset();
     g_window = nullptr;
+#if TRELVASK_HAVE_GLES2
+    gpu.reset(); // before its context goes with the window
+#endif
     window.reset();
     SDL_Quit();
     return 0;

@@ -1,6 +1,7 @@
 // trelvask: entry point. Parses the flags, checks the script, starts the game and plays the script.
 #include "Flags.h"
 #include "Runner.h"
+#include "Screenshot.h"
 #include "Script.h"
 #include "TraceWriter.h"
 #include "desktop_window.h"
@@ -67,6 +68,11 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
         return kExitRunFailed;
     }
     configure(o);
+    // Asked for by name, the GPU is not quietly replaced: the pictures would not be what was asked.
+    if (o.renderer == app::RendererChoice::Gles && !app::useGpuScreenshots(error)) {
+        std::fprintf(stderr, "trelvask: --renderer gles: %s\n", error.c_str());
+        return kExitRunFailed;
+    }
     int status = 0;
     {
         eng::HeadlessRuntime runtime(o.frame);
@@ -94,6 +100,7 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
         }
     }
     delete eng::Application::instance();
+    app::endGpuScreenshots();
     if (!writer.close()) {
         std::fprintf(stderr, "trelvask: writing the trace failed\n");
         return kExitRunFailed;

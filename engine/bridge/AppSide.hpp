@@ -1,0 +1,23 @@
+// The app side of the bridge: whatever answers the game's static requests (a JVM, a page's script).
+#pragma once
+
+namespace eng::bridge {
+
+enum class Returns { Void, Float };
+
+/// One lookup-and-call path over any app side. A request the app side cannot take (no such
+/// class or method, it threw) is dropped: one log line where the app side reports it, false.
+class AppSide {
+public:
+    virtual ~AppSide() = default;
+    /// Calls the static `method` with JNI `signature` ("()V", "()F") of `className` (slashes).
+    /// True only when the call was made and returned normally; `answer` then holds a float result.
+    virtual bool callStatic(const char* className, const char* method, const char* signature, Returns returns,
+                            float* answer) = 0;
+};
+
+/// The app side requests go to; null drops every request. Not owned.
+void setAppSide(AppSide* side);
+[[nodiscard]] AppSide* appSide();
+
+} // namespace eng::bridge
