@@ -42,7 +42,7 @@ private:
     std::vector<float> m_need;  // the gain each frame in the ring needs
     int m_head = 0;             // oldest frame of the ring
     int m_needy = 0;            // frames in the ring that need a gain below 1
-    float m_cut = 0.0f; // 1 - the gain of the last frame
+    float m_cut = 0.0f;         // 1 - the gain of the last frame
     float m_peakIn = 0.0f;
     float m_peakOut = 0.0f;
     std::uint64_t m_limited = 0;
