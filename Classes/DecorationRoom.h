@@ -13,6 +13,7 @@
 #include "scene/Sprite.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 class RoomDecoration;
@@ -178,11 +179,23 @@ template <class C> struct Play {
         c.particle_y = at.y;
         c.partice(1.0f);
         if (eng::Sprite* b = c.item_btn[k]) {
-            b->runAction(eng::Sequence::create({eng::RotateBy::create(kTurnSeconds, 360.0f)}));
+            turn(b);
         }
         if (cat.gatesInput) {
             c.inputOffFor(kInputPause, &C::set_TouchEnable);
         }
+    }
+
+    /// One full turn in 0.5 s. A tap on a button still turning (the ones that leave input on) replaces
+    /// that turn with one ending on the whole turn nearest to a turn past where the button is, so
+    /// it always comes to rest upright, however the taps overlap.
+    static void turn(eng::Sprite* b) {
+        const float from = b->rotation();
+        const float to = 360.0f * std::floor((from + 360.0f) / 360.0f + 0.5f);
+        b->stopAllActions(); // a button runs nothing but its turn
+        // The instant rotate-to pins the end exactly where the rotate-by's float sum may miss it.
+        b->runAction(eng::Sequence::create(
+            {eng::RotateBy::create(kTurnSeconds, to - from), eng::RotateTo::create(0.0f, to)}));
     }
 
     [[nodiscard]] static eng::Vec2 itemPoint(int k) {

@@ -49,7 +49,8 @@ void ScreenLayer::view_scale(float) {
     if (scaleY() != 1.0f) {
         return;
     }
-    runAction(eng::ScaleTo::create(m_row->viewScaleDuration, scaffold::sx(), scaffold::sy() * scale_view));
+    // (1, scale_view), not (W/1024, H/768 x scale_view): the layout already holds the window factors.
+    runAction(eng::ScaleTo::create(m_row->viewScaleDuration, 1.0f, scale_view));
     unschedule(&ScreenLayer::view_scale);
     eng::log::write("dovrin_VIEW_SCALE= %f", scale_view);
 }
@@ -60,7 +61,7 @@ void ScreenLayer::set_keypad_enable(float) {
 }
 
 void ScreenLayer::instantViewScale() {
-    runAction(eng::ScaleTo::create(0.0f, scaffold::sx(), scaffold::sy() * scale_view));
+    runAction(eng::ScaleTo::create(0.0f, 1.0f, scale_view));
 }
 
 void ScreenLayer::onTouchesMoved(eng::Touch*, eng::Event*) {}

@@ -116,7 +116,8 @@ inline constexpr ScreenRow kDecoration{0.0f, 1.0f, 1000};
 class ScreenLayer : public eng::Layer {
 public:
     // View-scale protocol: wait, poll the bridge every frame while `scale_view` is 1.0, then scale the
-    // layer to (W/1024, H/768 x scale_view) once its vertical scale reads exactly 1.0.
+    // layer to (1, scale_view) once its vertical scale reads exactly 1.0. The content is already laid
+    // out in window units, so the window factors are not applied to the layer a second time.
     void delay_5_second(float dt);
     void getscale_method(float dt);
     void view_scale(float dt);
@@ -124,7 +125,7 @@ public:
     /// Turns on keypad and then keyboard handling, so that `onKeyReleased` is called.
     void set_keypad_enable(float dt);
 
-    /// Runs the input helpers still waiting (see `input_off_for`), then leaves.
+    /// Runs the input helpers still waiting (see `inputOffFor`), then leaves.
     void onExit() override;
 
     /// Defaults for screens with nothing to do on a drag or a release: moved does nothing, ended
@@ -133,13 +134,13 @@ public:
     void onTouchesEnded(eng::Touch* touch, eng::Event* event);
 
     [[nodiscard]] const ScreenRow& row() const { return *m_row; }
-    /// Input helpers scheduled through `input_off_for` and not run yet.
+    /// Input helpers scheduled through `inputOffFor` and not run yet.
     [[nodiscard]] int pendingInputGates() const;
 
 protected:
     /// Step 8 of every screen's init: `delay_5_second` once after the row's delay.
     void startViewScale() { scheduleOnce(&ScreenLayer::delay_5_second, m_row->delay5SecondAfter); }
-    /// Step 5 of the decoration play areas: an instant scale-to (W/1024, H/768 x `scale_view`).
+    /// Step 5 of the decoration play areas: an instant scale-to (1, `scale_view`).
     void instantViewScale();
 
     explicit ScreenLayer(const ScreenRow& row);

@@ -45,7 +45,8 @@ void configure(const app::Options& o) {
     }
     if (!o.dataDir.empty()) {
         eng::SettingsStore::setDataDir(o.dataDir);
-        eng::SettingsStore::instance().reload();
+        // Read at launch, not now: the trace starts later and must hold the store's line.
+        eng::SettingsStore::instance().reset();
     }
     if (!o.language.empty()) {
         eng::Device::setLanguageOverride(o.language);

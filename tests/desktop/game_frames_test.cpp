@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -212,6 +214,62 @@ TEST_F(GameFrames, ShowAllLeavesBordersWhenTheWindowIsWider) {
     const auto centre = m_renderer.pixel(600, 320);
     EXPECT_GT(centre.r + centre.g + centre.b, 0);
 }
+
+// On every screen class, with and without the banner factor, the title and a decoration level fill
+// the frame down to the banner's strip (or to the bottom without one): no black left uncovered.
+class ClassFrames : public GameFrames, public ::testing::WithParamInterface<std::tuple<eng::Size, float>> {
+protected:
+    void SetUp() override {}
+    /// Pixels of pure black above the banner's strip, and the strip's height, in frame pixels.
+    std::pair<int, int> uncovered() {
+        draw();
+        const int strip =
+            static_cast<int>(std::lround(app::bannerStrip().size.height * height() / winSize().height));
+        int black = 0;
+        for (int y = 0; y < height() - strip; ++y) {
+            for (int x = 0; x < width(); ++x) {
+                const auto p = m_renderer.pixel(x, y);
+                black += p.r + p.g + p.b == 0 ? 1 : 0;
+            }
+        }
+        return {black, strip};
+    }
+};
+
+TEST_P(ClassFrames, TitleAndDecorationLevelFillTheFrameAboveTheBanner) {
+    const auto [frame, banner] = GetParam();
+    game_test::StartOptions o;
+    o.frame = frame;
+    o.launch = false;
+    start(o);
+    scale_view = banner; // what the Java side answered
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(advanceTo("Main_Screen"));
+    runtime().runSeconds(2.5);
+    const int expectStrip = static_cast<int>(std::lround(frame.height * (1.0f - banner)));
+    auto [black, strip] = uncovered();
+    EXPECT_NEAR(strip, expectStrip, 1);
+    EXPECT_LT(black, width() * height() / 200) << "title screen";
+    runtime().tap(centreOf("Setting_Play-Button.png"));
+    ASSERT_TRUE(advanceTo("Level_Screen"));
+    runtime().tap(centreOf("LevelScreen_Level_3.png"));
+    ASSERT_TRUE(advanceTo("RoomDecoration"));
+    runtime().runSeconds(1.5);
+    std::tie(black, strip) = uncovered();
+    EXPECT_NEAR(strip, expectStrip, 1);
+    EXPECT_LT(black, width() * height() / 200) << "level 3";
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, ClassFrames,
+                         ::testing::Combine(::testing::Values(eng::Size{1024, 768}, eng::Size{1136, 640},
+                                                              eng::Size{480, 320}),
+                                            ::testing::Values(1.0f, 0.9f)),
+                         [](const auto& info) {
+                             const eng::Size f = std::get<0>(info.param);
+                             return std::to_string(static_cast<int>(f.width)) + "x" +
+                                    std::to_string(static_cast<int>(f.height)) +
+                                    (std::get<1>(info.param) == 1.0f ? "_no_banner" : "_banner");
+                         });
 
 // The two scene changes the game uses, on two plain scenes: red going, blue coming.
 class TransitionFrames : public ::testing::Test {
