@@ -5,6 +5,7 @@
 #include "Loading_Screen.h"
 
 #include "audio/AudioEngine.hpp"
+#include "core/Clock.hpp"
 #include "core/Log.hpp"
 #include "scene/Director.hpp"
 #include "scene/GLView.hpp"
@@ -67,7 +68,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
 
     director.setDisplayStats(false);
-    director.setAnimationInterval(1.0 / 60.0);
+    director.setAnimationInterval(eng::kFrameTime);
     if (eng::GLView* view = director.openGLView()) {
         setDesignResolution(*view, frame);
     }
