@@ -50,7 +50,6 @@ public:
 
     /// The end of the game: the settings store is written (once).
     void quit();
-    [[nodiscard]] bool quitting() const { return m_quit; }
     /// Director reset, pictures and pool emptied, the platform's services taken out. Once.
     void close();
 
