@@ -3,39 +3,21 @@
 
 #include "Globals.h"
 
-#include "bridge/Jni.hpp"
+#include "bridge/AppSide.hpp"
 #include "core/Log.hpp"
 
 namespace {
 
-enum class Returns { Void, Float };
+using eng::bridge::Returns;
 
 /// The smallest height factor a banner can really leave the screens.
 constexpr float kLeastBannerFactor = 0.5f;
 
-// Looks the method up, calls it, releases the class reference and clears what it threw.
-// True only when the call was made and returned normally; `answer` is then the float result.
+// The one lookup-and-call path: the app side (the Java side through JNI here) looks the
+// method up, calls it and clears what it threw. True only when the call was made and
+// returned normally; `answer` is then the float result.
 bool callStatic(const char* method, const char* signature, Returns returns, float* answer = nullptr) {
-    eng::jni::StaticMethodInfo info{};
-    if (!eng::jni::getStaticMethodInfo(info, AppActivityClassName, method, signature)) {
-        return false;
-    }
-    float result = 0.0f;
-    if (returns == Returns::Float) {
-        result = info.env->CallStaticFloatMethod(info.classID, info.methodID);
-    } else {
-        info.env->CallStaticVoidMethod(info.classID, info.methodID);
-    }
-    // Cleared before any other JNI call, as JNI requires with an exception pending.
-    bool threw = eng::jni::checkAndClearException(info.env, method);
-    info.env->DeleteLocalRef(info.classID);
-    if (threw) {
-        return false;
-    }
-    if (answer) {
-        *answer = result;
-    }
-    return true;
+    return eng::bridge::appSide().callStatic(AppActivityClassName, method, signature, returns, answer);
 }
 
 } // namespace

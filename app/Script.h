@@ -1,6 +1,7 @@
 // The runner's script: one command a line, checked whole before anything runs.
 #pragma once
 
+#include "core/Clock.hpp"
 #include "core/Math.hpp"
 
 #include <cstddef>
@@ -38,7 +39,7 @@ struct Command {
 };
 
 /// Longest wait or frame count accepted: one day of frames.
-inline constexpr long long kMaxFrames = 24LL * 3600 * 60;
+inline constexpr long long kMaxFrames = 24LL * 3600 * eng::kFramesPerSecond;
 /// Longest script and longest line accepted (a recorded play of all four levels is about 100 KB).
 inline constexpr std::size_t kMaxScriptBytes = 8u << 20;
 inline constexpr std::size_t kMaxLineBytes = 4096;

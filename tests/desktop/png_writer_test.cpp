@@ -1,7 +1,7 @@
 // PNG output: what is written reads back pixel for pixel; an unwritable path says why and never
 // loses what was there.
 #include "render/PngWriter.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 #include "support/Child.h"
 #include "support/RunBinary.h"
 
