@@ -3,38 +3,21 @@
 
 #include "Globals.h"
 
-#include "bridge/Jni.hpp"
+#include "bridge/AppSide.hpp"
 #include "core/Log.hpp"
-
-#include <cmath>
 
 namespace {
 
-enum class Returns { Void, Float };
+using eng::bridge::Returns;
 
-// Looks the method up, calls it, releases the class reference and clears what it threw.
-// True only when the call was made and returned normally; `answer` is then the float result.
+/// The smallest height factor a banner can really leave the screens.
+constexpr float kLeastBannerFactor = 0.5f;
+
+// The one lookup-and-call path: the app side (the Java side through JNI here) looks the
+// method up, calls it and clears what it threw. True only when the call was made and
+// returned normally; `answer` is then the float result.
 bool callStatic(const char* method, const char* signature, Returns returns, float* answer = nullptr) {
-    eng::jni::StaticMethodInfo info{};
-    if (!eng::jni::getStaticMethodInfo(info, AppActivityClassName, method, signature)) {
-        return false;
-    }
-    float result = 0.0f;
-    if (returns == Returns::Float) {
-        result = info.env->CallStaticFloatMethod(info.classID, info.methodID);
-    } else {
-        info.env->CallStaticVoidMethod(info.classID, info.methodID);
-    }
-    // Cleared before any other JNI call, as JNI requires with an exception pending.
-    bool threw = eng::jni::checkAndClearException(info.env, method);
-    info.env->DeleteLocalRef(info.classID);
-    if (threw) {
-        return false;
-    }
-    if (answer) {
-        *answer = result;
-    }
-    return true;
+    return eng::bridge::appSide().callStatic(AppActivityClassName, method, signature, returns, answer);
 }
 
 } // namespace
@@ -48,9 +31,10 @@ void AdmobHelper::getScale_View() {
     if (!callStatic("getScaleLevel", "()F", Returns::Float, &answer)) {
         return;
     }
-    // Zero, negative or non-finite would flatten or flip every screen: treat it as no answer.
-    if (!std::isfinite(answer) || answer <= 0.0f) {
-        eng::log::write("getScaleLevel answer %f ignored", static_cast<double>(answer));
+    // A banner leaves between half the screen and all of it. Anything else (zero, negative, not a
+    // number, 1e-30, 1e30) would flatten, flip or blow up every screen: treat it as no answer.
+    if (!(answer >= kLeastBannerFactor && answer <= 1.0f)) {
+        eng::log::write("getScaleLevel answer %g ignored", static_cast<double>(answer));
         return;
     }
     scale_view = answer;

@@ -1,11 +1,11 @@
-// trelvask: entry point. Parses the flags, checks the script, starts the game and plays the script.
+// trelvask: entry point. Parses the flags, checks the script, picks the backend and plays.
 #include "Flags.h"
 #include "RunStats.h"
 #include "Runner.h"
-#include "Screenshot.h"
 #include "Script.h"
 #include "TraceWriter.h"
-#include "desktop_window.h"
+#include "banner_strip.h"
+#include "desktop.h"
 #include "monkey.h"
 
 #include "audio/AudioEngine.hpp"
@@ -17,14 +17,24 @@
 #include "core/Random.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
 #include "render/SoftwareRenderer.hpp"
+#include "render/Texture.hpp"
+#if TRELVASK_HAVE_EGL
+#include "platform/egl/EglScreenshots.hpp"
+#endif
 #include "scene/Application.hpp"
-#include "scene/Texture.hpp"
 #include "storage/SettingsStore.hpp"
+
+#if TRELVASK_HAVE_SDL
+#include "platform/sdl/SdlWindow.hpp"
+#endif
 
 #include <jni.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +43,27 @@ namespace {
 
 constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
+/// Every pack lists its files here (tools/gen_assets.py writes it).
+constexpr const char* kPackList = "MANIFEST.txt";
+
+/// The asset folder must hold a pack, or the game would start a dead title screen.
+bool assetPackThere(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(dir, ec);
+    if (!std::filesystem::exists(st)) {
+        error = "the asset folder '" + dir + "' does not exist";
+    } else if (!std::filesystem::is_directory(st)) {
+        error = "the asset folder '" + dir + "' is not a folder";
+    } else if (std::filesystem::is_empty(dir, ec) && !ec) {
+        error = "the asset folder '" + dir + "' is empty";
+    } else if (!std::filesystem::is_regular_file(std::filesystem::path(dir) / kPackList, ec)) {
+        error = "the asset folder '" + dir + "' holds no asset pack (no " + kPackList + ")";
+    } else {
+        return true;
+    }
+    error += "; give the pack's folder with --assets DIR or $TRELVASK_ASSETS";
+    return false;
+}
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "trelvask: %s\n(trelvask --help lists the flags)\n", message.c_str());
@@ -46,7 +77,8 @@ void configure(const app::Options& o) {
     }
     if (!o.dataDir.empty()) {
         eng::SettingsStore::setDataDir(o.dataDir);
-        eng::SettingsStore::instance().reload();
+        // Read at launch, not now: the trace starts later and must hold the store's line.
+        eng::SettingsStore::instance().reset();
     }
     if (!o.language.empty()) {
         eng::Device::setLanguageOverride(o.language);
@@ -79,24 +111,35 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
         decoding = std::make_unique<eng::DecodingAhead>();
     }
     // Asked for by name, the GPU is not quietly replaced: the pictures would not be what was asked.
-    if (o.renderer == app::RendererChoice::Gles && !app::useGpuScreenshots(error)) {
-        std::fprintf(stderr, "trelvask: --renderer gles: %s\n", error.c_str());
-        return kExitRunFailed;
+    std::unique_ptr<eng::ScreenshotSurface> gpu;
+    if (o.renderer == app::RendererChoice::Gles) {
+#if TRELVASK_HAVE_EGL
+        gpu = eng::EglScreenshots::create(&error);
+#else
+        error = "this build has no OpenGL ES renderer";
+#endif
+        if (!gpu) {
+            std::fprintf(stderr, "trelvask: --renderer gles: %s\n", error.c_str());
+            return kExitRunFailed;
+        }
     }
+    eng::Renderer* const gpuRenderer = gpu ? &gpu->renderer() : nullptr; // --draw draws with it too
     int status = 0;
     app::RunStats stats;
     {
         eng::HeadlessRuntime runtime(o.frame);
+        // Screenshots show the desktop's placeholder banner where the screens leave room.
+        runtime.platform().banner().setStrip(&app::bannerStrip);
+        runtime.platform().setScreenshotSurface(std::move(gpu));
         if (streamTrace) {
             writer.attach(runtime.trace());
         }
         std::unique_ptr<eng::SoftwareRenderer> software;
         if (o.draw) {
-            eng::Renderer* gpu = app::gpuScreenshotRenderer();
-            if (!gpu) {
+            if (!gpuRenderer) {
                 software = std::make_unique<eng::SoftwareRenderer>();
             }
-            runtime.director().setRenderer(gpu ? gpu : software.get());
+            runtime.director().setRenderer(gpuRenderer ? gpuRenderer : software.get());
         }
         // The same start-up path as a Java app loading the library: the native entry makes the delegate.
         JNI_OnLoad(eng::jni::javaVM(), nullptr);
@@ -108,7 +151,10 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
         if (o.monkeyEvents > 0) {
             const app::MonkeyOptions mo{o.monkeyEvents, o.seed};
             const app::MonkeyReport report = app::runMonkey(runtime, mo);
-            app::printMonkeyReport(o.traceFile == "-" && streamTrace ? stderr : stdout, mo, report);
+            if (!app::printMonkeyReport(o.traceFile == "-" && streamTrace ? stderr : stdout, mo, report)) {
+                std::fprintf(stderr, "trelvask: cannot write the monkey report: %s\n", std::strerror(errno));
+                status = kExitRunFailed;
+            }
             if (!report.fault.empty()) {
                 status = app::kExitMonkeyFault;
             }
@@ -121,8 +167,7 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
         runtime.director().setRenderer(nullptr);
     }
     decoding.reset();
-    delete eng::Application::instance();
-    app::endGpuScreenshots();
+    JNI_OnUnload(eng::jni::javaVM(), nullptr);
     if (!writer.close()) {
         std::fprintf(stderr, "trelvask: writing the trace failed\n");
         return kExitRunFailed;
@@ -147,6 +192,12 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
 
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
+#if TRELVASK_HAVE_SDL
+    // The desktop's exit question runs in a process of its own: this one.
+    if (argc > 1 && std::strcmp(argv[1], eng::SdlWindow::kConfirmBoxFlag) == 0) {
+        return eng::SdlWindow::runConfirmBox(argc, argv);
+    }
+#endif
     app::Options options;
     std::string error;
     if (!app::parseFlags(argc, argv, options, error)) {
@@ -155,6 +206,11 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(app::helpText("trelvask").c_str(), stdout);
         return 0;
+    }
+    const std::string assets = options.assets.empty() ? eng::Assets::root() : options.assets;
+    if (!assetPackThere(assets, error)) {
+        std::fprintf(stderr, "trelvask: %s\n", error.c_str());
+        return kExitRunFailed;
     }
     if (!options.headless) {
         if (options.draw || !options.statsFile.empty()) {

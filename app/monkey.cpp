@@ -15,6 +15,7 @@
 #include "Setting_Playarea.h"
 
 #include "audio/AudioEngine.hpp"
+#include "core/Clock.hpp"
 #include "core/Trace.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
 #include "scene/Director.hpp"
@@ -42,7 +43,7 @@ namespace app {
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+using eng::kFramesPerSecond;
 /// Longest the app-wide input may stay off: 5 simulated seconds.
 constexpr int kMaxInputOffFrames = 5 * kFramesPerSecond;
 constexpr std::size_t kRing = 24;
@@ -691,7 +692,7 @@ MonkeyReport runMonkey(eng::HeadlessRuntime& runtime, const MonkeyOptions& optio
     return monkey.run();
 }
 
-void printMonkeyReport(std::FILE* out, const MonkeyOptions& options, const MonkeyReport& r) {
+bool printMonkeyReport(std::FILE* out, const MonkeyOptions& options, const MonkeyReport& r) {
     std::fprintf(out,
                  "monkey: seed %u, %lld events, %lld frames (%.0f simulated s), %lld Back keys checked, %lld "
                  "escapes\n",
@@ -710,6 +711,7 @@ void printMonkeyReport(std::FILE* out, const MonkeyOptions& options, const Monke
         std::fflush(out);
         dumpRing();
     }
+    return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 } // namespace app

@@ -4,8 +4,6 @@
 #include "support/GameRun.hpp"
 #include "support/Player.hpp"
 
-#include "desktop_frame.h"
-
 #include "HotelRoomCleaning.h"
 #include "Loading_Screen.h"
 
@@ -179,9 +177,9 @@ void gpuBench(benchmark::State& state, Screen which) {
             }
             for (int i = 0; i < kWarmFrames; ++i) {
                 step();
-                app::drawCurrentFrame(*gpu);
+                eng::Director::instance().draw(*gpu);
                 glFinish();
-                app::drawCurrentFrame(software);
+                eng::Director::instance().draw(software);
             }
             std::vector<double> submit;
             std::vector<double> record;
@@ -198,12 +196,12 @@ void gpuBench(benchmark::State& state, Screen which) {
                 const std::uint64_t a0 = alloc_counter::allocations();
                 const double w0 = wallUs();
                 const double c0 = threadCpuUs();
-                app::drawCurrentFrame(timed);
+                eng::Director::instance().draw(timed);
                 const double c1 = threadCpuUs();
                 submitAllocs += alloc_counter::allocations() - a0;
                 glFinish();
                 const double w1 = wallUs();
-                app::drawCurrentFrame(software);
+                eng::Director::instance().draw(software);
                 const double w2 = wallUs();
                 submit.push_back(c1 - c0);
                 record.push_back(c1 - c0 - timed.issueUs());

@@ -15,7 +15,7 @@
 #include "scene/Director.hpp"
 #include "scene/Node.hpp"
 #include "scene/Scene.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 #include "storage/SettingsStore.hpp"
 #include "support/AllocCounter.h"
 
@@ -140,7 +140,7 @@ inline void report(benchmark::State& state, const Stats& s) {
 class GameRun {
 public:
     explicit GameRun(bool launchGame = true, eng::Size frame = {1024, 768}) {
-        reset_shared_globals();
+        resetSharedGlobals();
         eng::SettingsStore::setDataDir(m_data.path());
         eng::SettingsStore::instance().reset();
         eng::AudioEngine::instance().reset();
@@ -157,7 +157,7 @@ public:
     }
     ~GameRun() {
         m_rt.reset();
-        delete eng::Application::instance();
+        JNI_OnUnload(eng::jni::javaVM(), nullptr);
     }
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;

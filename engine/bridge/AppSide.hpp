@@ -7,6 +7,7 @@ enum class Returns { Void, Float };
 
 /// One lookup-and-call path over any app side. A request the app side cannot take (no such
 /// class or method, it threw) is dropped: one log line where the app side reports it, false.
+/// Each request is recorded in the trace as a `bridge` record (method, found or not).
 class AppSide {
 public:
     virtual ~AppSide() = default;
@@ -16,8 +17,10 @@ public:
                             float* answer) = 0;
 };
 
-/// The app side requests go to; null drops every request. Not owned.
+/// The app side requests go to: the JNI one (JniAppSide, over the process's Java VM, which
+/// drops every request while no VM runs) until another is set. Not owned; null goes back to
+/// the JNI one.
 void setAppSide(AppSide* side);
-[[nodiscard]] AppSide* appSide();
+[[nodiscard]] AppSide& appSide();
 
 } // namespace eng::bridge

@@ -3,7 +3,7 @@
 #include "gpu_support.h"
 
 #include "render/SoftwareRenderer.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <gtest/gtest.h>
 

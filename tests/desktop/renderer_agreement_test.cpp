@@ -1,14 +1,13 @@
 // The two renderers on the game's own frames: the five screenshot moments through the runner
 // (`--renderer gles` against `--renderer software`), a frame of the fade and one of the radial
 // wipe, within the tolerance of gpu_support.h.
-#include "desktop_frame.h"
 #include "gpu_support.h"
 #include "run_support.h"
 
 #include "game/support/GameFixture.h"
 
 #include "render/SoftwareRenderer.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +82,8 @@ protected:
         ASSERT_TRUE(director().isInTransition());
     }
     desktop_test::Agreement bothDraw() {
-        app::drawCurrentFrame(m_software);
-        app::drawCurrentFrame(m_gpu.renderer());
+        eng::Director::instance().draw(m_software);
+        eng::Director::instance().draw(m_gpu.renderer());
         return desktop_test::agree(m_software.pixels(), m_gpu.read(), m_software.width(),
                                    m_software.height());
     }

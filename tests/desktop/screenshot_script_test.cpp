@@ -1,7 +1,7 @@
 // The documented screenshot script still reaches its five moments and saves each picture.
 #include "run_support.h"
 
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +48,11 @@ TEST(ScreenshotScript, DrawingEveryFrameChangesNeitherThePlayNorThePictures) {
     desktop_test::Folder plain;
     desktop_test::Folder drawn;
     for (const auto* dir : {&plain, &drawn}) {
+        // The settings in the folder itself, named alike in both traces.
         const auto r =
             desktop_test::run("cd " + quoted(dir->path()) + " && " + quoted(desktop_test::binary()) +
-                              " --headless --data-dir " + quoted(dir->path()) + " --script " +
-                              quoted(script) + " --trace trace.jsonl" + (dir == &drawn ? " --draw" : ""));
+                              " --headless --data-dir . --script " + quoted(script) + " --trace trace.jsonl" +
+                              (dir == &drawn ? " --draw" : ""));
         ASSERT_EQ(r.status, 0) << r.out;
     }
     const auto slurp = [](const std::string& file) {

@@ -1,7 +1,7 @@
 // The software renderer: transforms, tint, blending, rectangles, the pie-slice mask, bands.
 #include "core/Cpu.hpp"
 #include "render/SoftwareRenderer.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <gtest/gtest.h>
 #include <sched.h>

@@ -3,7 +3,7 @@
 // giving the same pixels; pixels freed and decoded again.
 #include "scene/SceneTestSupport.hpp"
 
-#include "scene/PictureDecoder.hpp"
+#include "render/PictureDecoder.hpp"
 
 #include <sched.h>
 

@@ -3,6 +3,7 @@
 
 #include "core/Math.hpp"
 #include "events/Event.hpp"
+#include "platform/Platform.hpp"
 
 #include <SDL_events.h>
 
@@ -11,22 +12,15 @@
 
 namespace eng {
 
-/// Where translated input goes (the director's queue on the desktop, a recorder in tests).
-class InputSink {
-public:
-    virtual ~InputSink() = default;
-    /// Frame pixels: origin top-left, y down.
-    virtual void touch(TouchPhase phase, int id, Vec2 pixel) = 0;
-    virtual void key(KeyCode key, bool pressed) = 0;
-};
-
-/// What the event means for the window and the app's lifecycle.
+/// What the event means for the window and the app's lifecycle. Touches and keys go to an
+/// InputSink (the frame loop on the desktop, a recorder in tests).
 enum class WindowSignal { None, Quit, Background, Foreground, Resized };
 
 /// The left mouse button is touch 0; each finger takes the lowest touch id free at its press
 /// (the mouse and fingers share the ids) and keeps it until it lifts. Escape and the AC Back
-/// key are the Back key (repeats ignored). Losing focus or being minimised means background;
-/// gaining focus or being restored, foreground; closing the window or SDL_QUIT, quit.
+/// key are the Back key (repeats, and a release whose press this window never saw, ignored). Losing focus or
+/// being minimised means background; gaining focus or being restored, foreground; closing the window or
+/// SDL_QUIT, quit.
 class SdlInput {
 public:
     static constexpr int kMaxTouches = 10;
@@ -46,6 +40,7 @@ private:
     std::array<bool, kMaxTouches> m_isFinger{};
     std::array<Vec2, kMaxTouches> m_last{};
     int m_mouseId = -1;
+    bool m_backDown = false;
 };
 
 } // namespace eng

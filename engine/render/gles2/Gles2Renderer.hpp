@@ -3,7 +3,7 @@
 #pragma once
 
 #include "render/Renderer.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <cstdint>
 #include <memory>

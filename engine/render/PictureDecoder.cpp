@@ -1,5 +1,5 @@
 // PNG decoding (libpng's simplified API) and the workers that do it ahead of time.
-#include "scene/PictureDecoder.hpp"
+#include "render/PictureDecoder.hpp"
 
 #include "core/Cpu.hpp"
 

@@ -1,9 +1,9 @@
 // Pictures from files, decoded at their first draw or ahead of it, and the once-per-run cache.
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include "core/Assets.hpp"
 #include "core/Log.hpp"
-#include "scene/PictureDecoder.hpp"
+#include "render/PictureDecoder.hpp"
 
 #include <cstring>
 #include <fstream>
