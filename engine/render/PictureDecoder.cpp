@@ -144,8 +144,15 @@ DecodedPicture PictureDecoder::take(DecodeJob& job) {
     return std::move(job.m_result);
 }
 
-std::shared_ptr<DecodeJob> PictureDecoder::next() {
+std::shared_ptr<DecodeJob> PictureDecoder::next(bool& later) {
+    // One worker stays free of the later pictures, so that a picture a screen asks for starts at
+    // once instead of behind them.
+    const unsigned laterMost = m_threads.size() > 1 ? static_cast<unsigned>(m_threads.size()) - 1 : 1;
     for (auto* q : {&m_urgent, &m_later}) {
+        later = q == &m_later;
+        if (later && m_laterBusy >= laterMost) {
+            return nullptr;
+        }
         while (!q->empty()) {
             std::shared_ptr<DecodeJob> job = std::move(q->front());
             q->pop_front();
@@ -160,21 +167,27 @@ std::shared_ptr<DecodeJob> PictureDecoder::next() {
 void PictureDecoder::work() {
     for (;;) {
         std::shared_ptr<DecodeJob> job;
+        bool later = false;
         {
             std::unique_lock<std::mutex> hold(m_lock);
-            m_wake.wait(hold, [&] { return m_quit || (job = next()) != nullptr; });
+            m_wake.wait(hold, [&] { return m_quit || (job = next(later)) != nullptr; });
             if (!job) {
                 return;
             }
             job->m_state = DecodeJob::State::Decoding;
+            m_laterBusy += later ? 1 : 0;
         }
         DecodedPicture picture = decodePicture(job->m_path, job->m_width, job->m_height);
         {
             std::lock_guard<std::mutex> hold(m_lock);
             job->m_result = std::move(picture);
             job->m_state = DecodeJob::State::Done;
+            m_laterBusy -= later ? 1 : 0;
         }
         m_finished.notify_all();
+        if (later) {
+            m_wake.notify_one(); // room for the next later picture
+        }
     }
 }
 

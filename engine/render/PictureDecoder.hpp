@@ -30,7 +30,8 @@ struct DecodedPicture {
 
 /// A few worker threads that decode picture files. A job is shared by whoever asked for it and
 /// the workers; its result is taken once, by the thread that draws. Urgent jobs (pictures a
-/// screen already shows) go before the others (pictures read ahead for later screens).
+/// screen already shows) go before the others (pictures read ahead for later screens), and one
+/// worker of two or more never takes the others, so an urgent job never waits behind them.
 class DecodeJob;
 
 class PictureDecoder {
@@ -61,7 +62,7 @@ public:
 private:
     PictureDecoder() = default;
     void work();
-    std::shared_ptr<DecodeJob> next(); // under m_lock
+    std::shared_ptr<DecodeJob> next(bool& later); // under m_lock; `later`: not urgent
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
@@ -69,6 +70,7 @@ private:
     std::deque<std::shared_ptr<DecodeJob>> m_urgent;
     std::deque<std::shared_ptr<DecodeJob>> m_later;
     std::vector<std::thread> m_threads;
+    unsigned m_laterBusy = 0; // workers on a picture that is not urgent
     bool m_quit = false;
 };
 
