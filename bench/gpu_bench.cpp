@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -174,6 +175,14 @@ void gpuBench(benchmark::State& state, Screen which) {
             if (!step) {
                 state.SkipWithError(("the screen could not be reached: " + why).c_str());
                 return;
+            }
+            // The road here ran faster than real time: let the pictures read ahead finish, as
+            // they do during the loading screen's ten seconds, so no decoding runs beside the
+            // measured frames (nor allocates).
+            for (int i = 0; i < 10000 && eng::TextureCache::instance().readAheadDone() <
+                                             eng::TextureCache::instance().readAhead();
+                 ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             for (int i = 0; i < kWarmFrames; ++i) {
                 step();
