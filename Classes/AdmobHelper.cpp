@@ -3,38 +3,25 @@
 
 #include "Globals.h"
 
-#include "bridge/Jni.hpp"
+#include "bridge/AppSide.hpp"
 #include "core/Log.hpp"
+#include "core/Trace.hpp"
 
 #include <cmath>
 
 namespace {
 
-enum class Returns { Void, Float };
+using eng::bridge::Returns;
 
-// Looks the method up, calls it, releases the class reference and clears what it threw.
+// One lookup-and-call path over whatever app side runs (a JVM, the page's script).
 // True only when the call was made and returned normally; `answer` is then the float result.
 bool callStatic(const char* method, const char* signature, Returns returns, float* answer = nullptr) {
-    eng::jni::StaticMethodInfo info{};
-    if (!eng::jni::getStaticMethodInfo(info, AppActivityClassName, method, signature)) {
+    eng::bridge::AppSide* side = eng::bridge::appSide();
+    if (!side) {
+        eng::trace::bridge(method, false);
         return false;
     }
-    float result = 0.0f;
-    if (returns == Returns::Float) {
-        result = info.env->CallStaticFloatMethod(info.classID, info.methodID);
-    } else {
-        info.env->CallStaticVoidMethod(info.classID, info.methodID);
-    }
-    // Cleared before any other JNI call, as JNI requires with an exception pending.
-    bool threw = eng::jni::checkAndClearException(info.env, method);
-    info.env->DeleteLocalRef(info.classID);
-    if (threw) {
-        return false;
-    }
-    if (answer) {
-        *answer = result;
-    }
-    return true;
+    return side->callStatic(AppActivityClassName, method, signature, returns, answer);
 }
 
 } // namespace
