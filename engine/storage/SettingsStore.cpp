@@ -19,6 +19,9 @@ namespace eng {
 
 namespace {
 
+// Where the file itself is not the end of the road (a browser copies it to its own storage).
+void (*g_onSaved)() = nullptr;
+
 // A settings file is a few hundred bytes; anything far bigger is not ours.
 constexpr std::size_t kMaxFileSize = 16u << 20;
 
@@ -443,7 +446,14 @@ bool SettingsStore::flush() {
     if (!synced) {
         return fail("cannot sync folder", err);
     }
+    if (g_onSaved) {
+        g_onSaved();
+    }
     return true;
+}
+
+void SettingsStore::setOnSaved(void (*fn)()) {
+    g_onSaved = fn;
 }
 
 } // namespace eng

@@ -32,6 +32,10 @@ public:
     /// line, when the file cannot be written; the keys stay in memory either way.
     bool flush();
 
+    /// Called after every successful flush(), once the file is in place (a browser then copies the
+    /// folder to its persistent storage); null for none.
+    static void setOnSaved(void (*fn)());
+
     /// Folder of the settings file; empty goes back to the default. Set it before the first access
     /// (or call reload() after).
     static void setDataDir(std::string dir);

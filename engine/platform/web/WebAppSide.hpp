@@ -1,0 +1,18 @@
+// The app side as the page's script: the bridge's requests call methods of a JavaScript object.
+#pragma once
+
+#include "bridge/AppSide.hpp"
+
+namespace eng {
+
+/// Calls `Module.appSide[method]()` (the page sets Module.appSide before the game loads). A method
+/// that is missing or throws is dropped with one log line, as a missing or throwing Java method
+/// is; the class name is not used in a page. A float answer is the method's number (NaN when it
+/// returns none).
+class WebAppSide : public bridge::AppSide {
+public:
+    bool callStatic(const char* className, const char* method, const char* signature, bridge::Returns returns,
+                    float* answer) override;
+};
+
+} // namespace eng

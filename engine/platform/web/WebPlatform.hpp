@@ -1,0 +1,105 @@
+// The browser backend: a canvas filling the page, touch / mouse / keys / Back, the page's
+// lifecycle, Web Audio, the page's app side and the browser's persistent storage.
+#pragma once
+
+#include "platform/Platform.hpp"
+#include "platform/web/WebAppSide.hpp"
+#include "platform/web/WebAudioBackend.hpp"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace eng {
+
+class SoftwareRenderer;
+
+/// One per page. The canvas (`#canvas`) fills the page and holds device pixels (CSS size x
+/// devicePixelRatio): that is the frame the launch classifies. Touches keep their ids, the
+/// mouse is touch 0, Escape and the phone's Back button are Back (the page keeps a history
+/// entry of its own and puts it back each time Back takes it). A hidden page, a page left, or
+/// a phone held upright (the page then shows its "turn the device" picture) is the background.
+///
+///     WebPlatform platform(options);
+///     FrameLoop loop(platform, app);
+///     platform.run(loop);   // returns at once: the browser calls back each animation frame
+class WebPlatform : public Platform {
+public:
+    struct Options {
+        /// Input comes from a script, not from the player: the page's own input is ignored and
+        /// every animation frame runs `stepsPerFrame` steps, whatever the time.
+        bool scripted = false;
+        int stepsPerFrame = 1;
+    };
+
+    explicit WebPlatform(Options options);
+    ~WebPlatform() override;
+    WebPlatform(const WebPlatform&) = delete;
+    WebPlatform& operator=(const WebPlatform&) = delete;
+
+    [[nodiscard]] const char* name() const override { return "web"; }
+    [[nodiscard]] bool canOpenWindow(std::string* why) const override;
+
+    void pumpEvents(PlatformEvents& sink) override;
+    [[nodiscard]] double now() const override;
+    void run(FrameStep& frame) override;
+
+    [[nodiscard]] Size frameSize() const override { return m_frame; }
+    [[nodiscard]] Renderer* renderer() override;
+    void present() override;
+
+    [[nodiscard]] AudioBackend* audio() override { return &m_audio; }
+    [[nodiscard]] bridge::AppSide* appSide() override { return &m_appSide; }
+    [[nodiscard]] std::string assetRoot() const override { return "/assets"; }
+    [[nodiscard]] std::string dataDir() const override { return "/data"; }
+    bool confirm(const char* title, const char* question) override;
+
+    /// The page is paused: hidden, left, or held upright.
+    [[nodiscard]] bool paused() const { return m_hidden || m_portrait; }
+
+    // Called from the page's event handlers.
+    void onTouch(TouchPhase phase, int id, Vec2 pixel);
+    void onKey(KeyCode key, bool pressed);
+    void onBack();
+    void onResize();
+    void onVisibility(bool hidden);
+    void onPageLeft(bool mayComeBack);
+    void onPageBack();
+    /// One animation frame of the browser.
+    void onAnimationFrame(double nowSeconds);
+
+private:
+    struct Queued {
+        bool touch = true;
+        TouchPhase phase = TouchPhase::Began;
+        int id = 0;
+        Vec2 pixel;
+        KeyCode key = KeyCode::None;
+        bool pressed = false;
+    };
+    /// Tells the sink about a change of pause or a quit as soon as it happens: a hidden page
+    /// gets no animation frames to carry it.
+    void deliverLifecycle();
+    void updatePortrait();
+
+    Options m_options;
+    Size m_frame{1024, 768};
+    bool m_hidden = false;
+    bool m_portrait = false;
+    bool m_sinkPaused = false;
+    bool m_quit = false;
+    bool m_quitDelivered = false;
+    bool m_resized = false;
+    bool m_presentedOnce = false;
+    std::vector<Queued> m_queue;
+    std::map<int, Vec2> m_down; // touches in progress: id -> last pixel
+    PlatformEvents* m_sink = nullptr;
+    FrameStep* m_frameStep = nullptr;
+    double m_lastFrame = -1;
+    double m_owed = 0; // frames of time not yet stepped
+    WebAudioBackend m_audio;
+    WebAppSide m_appSide;
+    std::unique_ptr<SoftwareRenderer> m_software;
+};
+
+} // namespace eng
