@@ -83,7 +83,7 @@ private:
     void updatePortrait();
 
     Options m_options;
-    Size m_frame{1024, 768};
+    Size m_frame{0, 0};
     bool m_hidden = false;
     bool m_portrait = false;
     bool m_sinkPaused = false;
