@@ -5,7 +5,6 @@
 
 #include "bridge/AppSide.hpp"
 #include "core/Log.hpp"
-#include "core/Trace.hpp"
 
 #include <cmath>
 
@@ -13,15 +12,11 @@ namespace {
 
 using eng::bridge::Returns;
 
-// One lookup-and-call path over whatever app side runs (a JVM, the page's script).
-// True only when the call was made and returned normally; `answer` is then the float result.
+// The one lookup-and-call path: the app side (the Java side through JNI here) looks the
+// method up, calls it and clears what it threw. True only when the call was made and
+// returned normally; `answer` is then the float result.
 bool callStatic(const char* method, const char* signature, Returns returns, float* answer = nullptr) {
-    eng::bridge::AppSide* side = eng::bridge::appSide();
-    if (!side) {
-        eng::trace::bridge(method, false);
-        return false;
-    }
-    return side->callStatic(AppActivityClassName, method, signature, returns, answer);
+    return eng::bridge::appSide().callStatic(AppActivityClassName, method, signature, returns, answer);
 }
 
 } // namespace

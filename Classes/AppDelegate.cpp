@@ -5,6 +5,7 @@
 #include "Loading_Screen.h"
 
 #include "audio/AudioEngine.hpp"
+#include "core/Clock.hpp"
 #include "core/Log.hpp"
 #include "scene/Director.hpp"
 #include "scene/GLView.hpp"
@@ -28,14 +29,14 @@ void AppDelegate::initGLContextAttrs() {
 namespace {
 
 // The frame classification compares exact float pairs, in this order.
-bool is_frame(eng::Size s, float w, float h) {
+bool isFrame(eng::Size s, float w, float h) {
     return s.width == w && s.height == h;
 }
 
-void set_design_resolution(eng::GLView& view, eng::Size frame) {
+void setDesignResolution(eng::GLView& view, eng::Size frame) {
     if (isiphone5) {
         view.setDesignResolutionSize(568, 320, eng::ResolutionPolicy::ShowAll);
-    } else if (is_frame(frame, 480, 320) || is_frame(frame, 960, 640)) {
+    } else if (isFrame(frame, 480, 320) || isFrame(frame, 960, 640)) {
         view.setDesignResolutionSize(480, 320, eng::ResolutionPolicy::ShowAll);
     } else {
         view.setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::ExactFit);
@@ -44,7 +45,7 @@ void set_design_resolution(eng::GLView& view, eng::Size frame) {
 }
 
 // A store that lost its contents reads "temp" as 0 and is seeded again; later progress survives.
-void seed_first_run() {
+void seedFirstRun() {
     eng::SettingsStore& store = eng::SettingsStore::instance();
     if (store.getInteger("temp") != 1) {
         store.setInteger("temp", 1);
@@ -62,17 +63,17 @@ bool AppDelegate::applicationDidFinishLaunching() {
         director.setOpenGLView(eng::GLView::create("Trelvask"));
     }
     const eng::Size frame = director.winSize(); // no design resolution yet: the frame in pixels
-    if (is_frame(frame, 568, 320) || is_frame(frame, 1136, 640)) {
+    if (isFrame(frame, 568, 320) || isFrame(frame, 1136, 640)) {
         isiphone5 = true;
     }
 
     director.setDisplayStats(false);
-    director.setAnimationInterval(1.0 / 60.0);
+    director.setAnimationInterval(eng::kFrameTime);
     if (eng::GLView* view = director.openGLView()) {
-        set_design_resolution(*view, frame);
+        setDesignResolution(*view, frame);
     }
 
-    seed_first_run();
+    seedFirstRun();
 
     // Every launch starts with sound on, whatever an earlier run chose.
     eng::AudioEngine& audio = eng::AudioEngine::instance();

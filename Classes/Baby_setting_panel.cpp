@@ -21,7 +21,7 @@ Baby_setting_panel* Baby_setting_panel::create() {
 }
 
 namespace {
-strip::Fields fields_of(Baby_setting_panel* p) {
+strip::Fields fieldsOf(Baby_setting_panel* p) {
     return {p, &p->button_count, &p->is_open, p->panel_item, p->panel_menu};
 }
 } // namespace
@@ -32,24 +32,24 @@ bool Baby_setting_panel::init() {
     }
     button_count = strip::kButtons;
     open_direction = strip::kOpenRight;
-    strip::build(fields_of(this), table, [this](eng::Ref* sender) { panel_clicked(sender); });
+    strip::build(fieldsOf(this), table, [this](eng::Ref* sender) { panel_clicked(sender); });
     return true;
 }
 
 void Baby_setting_panel::panel_clicked(eng::Ref* sender) {
-    const int tag = strip::tag_of(sender);
+    const int tag = strip::tagOf(sender);
     panel_desable(0);
     scheduleOnce(&Baby_setting_panel::panel_enable, 1.0);
-    if (strip::press(fields_of(this), table, tag, open_direction) == strip::kTag2) {
+    if (strip::press(fieldsOf(this), table, tag, open_direction) == strip::kTag2) {
         eng::log::write("RATE US");
         AdmobHelper::rateUs();
     }
 }
 
 void Baby_setting_panel::panel_desable(float) {
-    strip::set_enabled(fields_of(this), false);
+    strip::setEnabled(fieldsOf(this), false);
 }
 
 void Baby_setting_panel::panel_enable(float) {
-    strip::set_enabled(fields_of(this), true);
+    strip::setEnabled(fieldsOf(this), true);
 }

@@ -19,11 +19,11 @@ public:
     void panel_desable(float dt);
     void panel_enable(float dt);
 
-    int button_count;
-    bool is_open;
-    int open_direction;
-    eng::MenuItemImage* panel_item[100];
-    eng::Menu* panel_menu[100];
+    int button_count = 0;
+    bool is_open = false;
+    int open_direction = 0;
+    eng::MenuItemImage* panel_item[100] = {};
+    eng::Menu* panel_menu[100] = {};
 
     /// The differences from the play areas' strip.
     static const strip::Table table;

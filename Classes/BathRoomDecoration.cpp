@@ -13,7 +13,7 @@ eng::Scene* BathRoomDecoration::createScene() {
     return scaffold::createScene<BathRoomDecoration>();
 }
 
-BathRoomDecoration::BathRoomDecoration() : ScreenLayer(screen_rows::decoration) {}
+BathRoomDecoration::BathRoomDecoration() : ScreenLayer(rows::kDecoration) {}
 
 BathRoomDecoration::~BathRoomDecoration() = default;
 
@@ -72,7 +72,7 @@ void BathRoomDecoration::partice(float) {
 }
 
 void BathRoomDecoration::set_TouchEnable(float) {
-    scaffold::set_input(true);
+    scaffold::setInput(true);
 }
 
 void BathRoomDecoration::onTouchesMoved(eng::Touch*, eng::Event*) {}

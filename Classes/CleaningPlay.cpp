@@ -23,19 +23,19 @@ const Praise& praise(int n) {
 }
 } // namespace
 
-const char* praise_particle(int n) {
+const char* praiseParticle(int n) {
     return praise(n).particle;
 }
 
-const char* praise_sound(int n) {
+const char* praiseSound(int n) {
     return praise(n).sound;
 }
 
-int draw_praise() {
+int drawPraise() {
     return static_cast<int>(eng::Random::next() % kPraiseKinds) + 1;
 }
 
-void apply_level_open_rule() {
+void applyLevelOpenRule() {
     eng::SettingsStore& store = eng::SettingsStore::instance();
     if (store.getInteger("level_open") != 6) {
         return;

@@ -35,18 +35,18 @@ inline constexpr int kMaxDirt = 3;
 
 /// How the two levels differ.
 struct Table {
-    const char* room_picture;
-    Setting_Playarea** panel_global; // where the level keeps its settings panel
-    int trash_count;                 // N
-    const char* trash_format;        // picture of piece i
-    bool trash_pulse;
-    int dirt_count; // D
-    bool markers;   // a `dust_hint` over each spot and a `dust_dirty` flag per spot (level 1)
-    std::array<const char*, kMaxDirt> dirt_pictures;
-    const char* tool_picture;
-    int hand_z;
-    std::array<TrashHome, kMaxTrash> trash_home;
-    std::array<Point, kMaxDirt> dirt_points;
+    const char* roomPicture;
+    Setting_Playarea** panelGlobal; // where the level keeps its settings panel
+    int trashCount;                 // N
+    const char* trashFormat;        // picture of piece i
+    bool trashPulse;
+    int dirtCount; // D
+    bool markers;  // a `dust_hint` over each spot and a `dust_dirty` flag per spot (level 1)
+    std::array<const char*, kMaxDirt> dirtPictures;
+    const char* toolPicture;
+    int handZ;
+    std::array<TrashHome, kMaxTrash> trashHomes;
+    std::array<Point, kMaxDirt> dirtPoints;
 };
 
 // --- constants of the play
@@ -75,12 +75,12 @@ inline constexpr float kDustbinSlide = 250.0f;
 inline constexpr int kPraiseKinds = 5;
 
 /// Particle file and praise sound for n = 1 to 5.
-[[nodiscard]] const char* praise_particle(int n);
-[[nodiscard]] const char* praise_sound(int n);
+[[nodiscard]] const char* praiseParticle(int n);
+[[nodiscard]] const char* praiseSound(int n);
 /// n = (32-bit random mod 5) + 1 from the game's seedable source.
-[[nodiscard]] int draw_praise();
+[[nodiscard]] int drawPraise();
 /// "level_open" 6 becomes 7 (flushed, read back, logged); any other value is left alone.
-void apply_level_open_rule();
+void applyLevelOpenRule();
 /// A sprite of the level's pictures, or null with the loader's log line (the level plays on).
 [[nodiscard]] eng::Sprite* picture(const char* file);
 
@@ -88,16 +88,16 @@ void apply_level_open_rule();
 /// `C` names `Play<C>` a friend for the scaffold's protected helpers.
 template <class C> struct Play {
     static constexpr const Table& T = C::table;
-    static_assert(T.trash_count >= 1 && T.trash_count <= kMaxTrash);
-    static_assert(T.dirt_count >= 1 && T.dirt_count <= kMaxDirt);
-    static_assert(!T.markers || T.dirt_count == 3, "the markers go with the three spots of level 1");
+    static_assert(T.trashCount >= 1 && T.trashCount <= kMaxTrash);
+    static_assert(T.dirtCount >= 1 && T.dirtCount <= kMaxDirt);
+    static_assert(!T.markers || T.dirtCount == 3, "the markers go with the three spots of level 1");
 
-    [[nodiscard]] static eng::Vec2 dp(float x, float y) { return scaffold::design_point(x, y); }
-    [[nodiscard]] static eng::Vec2 trash_home(int i) {
-        const TrashHome& h = T.trash_home[static_cast<std::size_t>(i - 1)];
+    [[nodiscard]] static eng::Vec2 dp(float x, float y) { return scaffold::designPoint(x, y); }
+    [[nodiscard]] static eng::Vec2 trashHome(int i) {
+        const TrashHome& h = T.trashHomes[static_cast<std::size_t>(i - 1)];
         return {scaffold::sx() * h.x, scaffold::sy() * h.y - h.offset};
     }
-    static void window_scale(eng::Node* n) { n->setScale(scaffold::sx(), scaffold::sy()); }
+    static void windowScale(eng::Node* n) { n->setScale(scaffold::sx(), scaffold::sy()); }
     static eng::ActionInterval* pulse(float low, float seconds) {
         const float m = scaffold::uniform();
         return eng::Sequence::create(
@@ -120,24 +120,24 @@ template <class C> struct Play {
         }
         setting_panel_open_mode = 3;
         Setting_Playarea* panel = Setting_Playarea::create();
-        *T.panel_global = panel;
+        *T.panelGlobal = panel;
         if (panel) {
             panel->setPosition(dp(0, 600));
             panel->is_open = false;
             c.addChild(panel, kPanelZ);
         }
-        c.room_bg = picture(T.room_picture);
+        c.room_bg = picture(T.roomPicture);
         if (c.room_bg) {
             c.room_bg->setPosition(dp(512, 384));
-            window_scale(c.room_bg);
+            windowScale(c.room_bg);
             c.addChild(c.room_bg, 0);
         }
         c.world_Design(1.0f);
         c.tool_create(1.0f);
-        c.listen_touches(&c);
+        c.listenTouches(&c);
         c.setKeypadEnabled(true);
         c.setKeyboardEnabled(true);
-        c.start_view_scale();
+        c.startViewScale();
         return true;
     }
 
@@ -145,7 +145,7 @@ template <class C> struct Play {
         eng::Sprite* s = picture(file);
         if (s) {
             s->setPosition(at);
-            window_scale(s);
+            windowScale(s);
             c.addChild(s, z);
         }
         return s;
@@ -153,7 +153,7 @@ template <class C> struct Play {
 
     static void world_Design(C& c) {
         const float sx = scaffold::sx();
-        c.hint_hand = add(c, "Indication_Hand.png", {sx * 320.316589f, 272.184265f}, T.hand_z);
+        c.hint_hand = add(c, "Indication_Hand.png", {sx * 320.316589f, 272.184265f}, T.handZ);
         if (c.hint_hand) {
             c.hint_hand->setRotation(245);
             // The hand's y coordinates are fixed, its x follows the window.
@@ -176,21 +176,21 @@ template <class C> struct Play {
             eng::log::write("cleaning: no drop zone, the trash cannot be binned");
         }
         char name[64];
-        for (int i = 1; i <= T.trash_count; ++i) {
-            std::snprintf(name, sizeof name, T.trash_format, i);
-            eng::Sprite* s = add(c, name, trash_home(i), kTrashZ);
+        for (int i = 1; i <= T.trashCount; ++i) {
+            std::snprintf(name, sizeof name, T.trashFormat, i);
+            eng::Sprite* s = add(c, name, trashHome(i), kTrashZ);
             c.image_garbauge[i] = s;
             if (!s) {
                 continue;
             }
             s->setTag(kOnFloor);
-            if constexpr (T.trash_pulse) {
+            if constexpr (T.trashPulse) {
                 s->runAction(eng::RepeatForever::create(pulse(0.7f, 1.0f)));
             }
         }
-        for (int k = 0; k < T.dirt_count; ++k) {
-            const Point at = T.dirt_points[static_cast<std::size_t>(k)];
-            c.dust_spot[k] = add(c, T.dirt_pictures[static_cast<std::size_t>(k)], dp(at.x, at.y), kDustbinZ);
+        for (int k = 0; k < T.dirtCount; ++k) {
+            const Point at = T.dirtPoints[static_cast<std::size_t>(k)];
+            c.dust_spot[k] = add(c, T.dirtPictures[static_cast<std::size_t>(k)], dp(at.x, at.y), kDustbinZ);
             if constexpr (T.markers) {
                 // A spot that is not there has nothing to clean.
                 if (!c.dust_spot[k]) {
@@ -205,7 +205,7 @@ template <class C> struct Play {
                 eng::log::write("cleaning: no dirt spot, the room cannot be finished");
             }
         }
-        c.clean_tool = add(c, T.tool_picture, dp(kToolHome.x, kToolHome.y), kToolZ);
+        c.clean_tool = add(c, T.toolPicture, dp(kToolHome.x, kToolHome.y), kToolZ);
         if (c.clean_tool) {
             c.clean_tool->setAnchorPoint({0.9f, 0.9f}); // the end the player holds
             c.clean_tool->setOpacity(kToolAsleep);
@@ -230,18 +230,18 @@ template <class C> struct Play {
 
     // --- touches (p: the touch in the layer's own space)
 
-    static void place_probe_under_tool(C& c, eng::Vec2 p) {
+    static void placeProbeUnderTool(C& c, eng::Vec2 p) {
         if (c.touch_probe) {
             c.touch_probe->setPosition(p.x, p.y - kProbeBelow * scaffold::sy());
         }
     }
-    static void open_lid(C& c) {
+    static void openLid(C& c) {
         if (c.dustbin_cap) {
             c.dustbin_cap->stopAllActions();
             c.dustbin_cap->setRotation(kLidOpen);
         }
     }
-    static bool probe_meets(C& c, const eng::Sprite* s) {
+    static bool probeMeets(C& c, const eng::Sprite* s) {
         return c.touch_probe && s && c.touch_probe->boundingBox().intersectsRect(s->boundingBox());
     }
     /// Opacity `by` lower; at or below the clean mark the spot is set to 0. True when it was clean.
@@ -255,16 +255,16 @@ template <class C> struct Play {
     }
 
     static bool touchBegan(C& c, eng::Touch* touch) {
-        const eng::Vec2 p = c.touch_in_layer(touch);
-        for (int i = 1; i <= T.trash_count; ++i) {
+        const eng::Vec2 p = c.touchInLayer(touch);
+        for (int i = 1; i <= T.trashCount; ++i) {
             eng::Sprite* s = c.image_garbauge[i];
             if (s && s->tag() == kOnFloor && s->boundingBox().containsPoint(p)) {
                 s->setPosition(p);
-                if constexpr (T.trash_pulse) {
+                if constexpr (T.trashPulse) {
                     s->stopAllActions(); // keeps the size it had at this instant
                 }
                 c.selected_trash = i;
-                open_lid(c);
+                openLid(c);
                 break;
             }
         }
@@ -272,7 +272,7 @@ template <class C> struct Play {
         if (tool && tool->opacity() == kToolAwake && tool->boundingBox().containsPoint(p)) {
             tool->stopAllActions();
             tool->setPosition(p);
-            place_probe_under_tool(c, p);
+            placeProbeUnderTool(c, p);
             c.tool_held = true;
             if (c.dust_spot[0]) {
                 wipe(c.dust_spot[0], kPickUpWipe);
@@ -281,29 +281,29 @@ template <class C> struct Play {
         return true;
     }
 
-    static void carry_tool(C& c, eng::Vec2 p) {
+    static void carryTool(C& c, eng::Vec2 p) {
         c.clean_tool->setLocalZOrder(kToolHeldZ);
         c.clean_tool->setPosition(p);
-        place_probe_under_tool(c, p);
+        placeProbeUnderTool(c, p);
     }
 
-    static void praise_at(C& c, eng::Vec2 at, float after) {
+    static void praiseAt(C& c, eng::Vec2 at, float after) {
         c.particle_x = at.x;
         c.particle_y = at.y;
         // A praise still waiting keeps its delay: the engine ignores the new request.
         c.scheduleOnce(&C::partice, after);
     }
 
-    static void rub_markers(C& c) {
+    static void rubMarkers(C& c) {
         if constexpr (T.markers) {
             for (eng::Sprite* h : c.dust_hint) {
                 if (h) {
                     h->setVisible(true);
                 }
             }
-            for (int k = 0; k < T.dirt_count; ++k) {
+            for (int k = 0; k < T.dirtCount; ++k) {
                 eng::Sprite* spot = c.dust_spot[k];
-                if (!c.dust_dirty[k] || !probe_meets(c, spot)) {
+                if (!c.dust_dirty[k] || !probeMeets(c, spot)) {
                     continue;
                 }
                 if (c.dust_hint[k]) {
@@ -311,7 +311,7 @@ template <class C> struct Play {
                 }
                 if (wipe(spot, kMoveWipe)) {
                     c.dust_dirty[k] = false;
-                    praise_at(c, spot->position(), kPraiseAfterSpot);
+                    praiseAt(c, spot->position(), kPraiseAfterSpot);
                 } else if (c.dust_hint[k]) {
                     c.dust_hint[k]->setVisible(false);
                 }
@@ -321,18 +321,18 @@ template <class C> struct Play {
                     return;
                 }
             }
-            praise_at(
-                c, c.dust_spot[0] ? c.dust_spot[0]->position() : dp(T.dirt_points[0].x, T.dirt_points[0].y),
-                kPraiseAfterCompletion);
+            praiseAt(c,
+                     c.dust_spot[0] ? c.dust_spot[0]->position() : dp(T.dirtPoints[0].x, T.dirtPoints[0].y),
+                     kPraiseAfterCompletion);
             complete(c);
         } else {
             eng::Sprite* spot = c.dust_spot[0];
-            if (!probe_meets(c, spot)) {
+            if (!probeMeets(c, spot)) {
                 return;
             }
             if (spot->opacity() <= kCleanAt) {
                 spot->setOpacity(0);
-                praise_at(c, spot->position(), kPraiseAfterCompletion);
+                praiseAt(c, spot->position(), kPraiseAfterCompletion);
                 complete(c);
             } else {
                 spot->setOpacity(static_cast<std::uint8_t>(spot->opacity() - kMoveWipe));
@@ -342,26 +342,26 @@ template <class C> struct Play {
 
     static void complete(C& c) {
         if (eng::ParticleSystem* fx = eng::ParticleSystem::create("Orlix_bg.plist")) {
-            window_scale(fx);
+            windowScale(fx);
             fx->setPosition(dp(512, 384));
             c.addChild(fx, 0);
         }
-        c.input_off_for(kInputPause, &C::set_touch_enable);
+        c.inputOffFor(kInputPause, &C::set_touch_enable);
         if (c.clean_tool) {
             c.clean_tool->setOpacity(kToolAsleep);
             c.clean_tool->setPosition(dp(kToolHome.x, kToolHome.y));
         }
-        Setting_Playarea* panel = *T.panel_global;
+        Setting_Playarea* panel = *T.panelGlobal;
         if (panel && !panel->is_open && panel->panel_item[1]) {
             panel->panel_clicked(panel->panel_item[1]);
         }
-        apply_level_open_rule();
+        applyLevelOpenRule();
     }
 
     /// N, less the pieces whose picture could not be loaded (they are left out of the play).
-    [[nodiscard]] static int pieces_present(const C& c) {
+    [[nodiscard]] static int piecesPresent(const C& c) {
         int n = 0;
-        for (int i = 1; i <= T.trash_count; ++i) {
+        for (int i = 1; i <= T.trashCount; ++i) {
             n += c.image_garbauge[i] ? 1 : 0;
         }
         return n;
@@ -382,11 +382,11 @@ template <class C> struct Play {
         }
         piece->setTag(kBinned);
         c.selected_trash = kBinned;
-        c.input_off_for(kInputPause, &C::set_touch_enable);
-        praise_at(c, c.dustbin_front ? c.dustbin_front->position() : dp(114.654915f, 130.253235f),
-                  kPraiseAfterDrop);
+        c.inputOffFor(kInputPause, &C::set_touch_enable);
+        praiseAt(c, c.dustbin_front ? c.dustbin_front->position() : dp(114.654915f, 130.253235f),
+                 kPraiseAfterDrop);
         c.trash_collected += 1;
-        if (c.trash_collected == pieces_present(c)) {
+        if (c.trash_collected == piecesPresent(c)) {
             c.tool_effect(c.clean_tool);
             for (eng::Sprite* part : {c.dustbin_back, c.dustbin_front, c.dustbin_cap}) {
                 if (part) {
@@ -399,15 +399,15 @@ template <class C> struct Play {
     }
 
     static void touchMoved(C& c, eng::Touch* touch) {
-        const eng::Vec2 p = c.touch_in_layer(touch);
+        const eng::Vec2 p = c.touchInLayer(touch);
         // Part A: the tool.
         if (c.tool_held && c.clean_tool) {
-            carry_tool(c, p);
-            rub_markers(c);
+            carryTool(c, p);
+            rubMarkers(c);
         }
         // Part B: the piece carried.
         const int i = c.selected_trash;
-        if (i < 1 || i > T.trash_count) {
+        if (i < 1 || i > T.trashCount) {
             return;
         }
         eng::Sprite* piece = c.image_garbauge[i];
@@ -418,23 +418,23 @@ template <class C> struct Play {
         if (c.touch_probe) {
             c.touch_probe->setPosition(p);
         }
-        open_lid(c);
-        if (probe_meets(c, c.dustbin_mouth)) {
+        openLid(c);
+        if (probeMeets(c, c.dustbin_mouth)) {
             bin(c, i);
         }
     }
 
     static void touchEnded(C& c, eng::Touch* touch) {
-        if (c.selected_trash >= 1 && c.selected_trash <= T.trash_count) {
+        if (c.selected_trash >= 1 && c.selected_trash <= T.trashCount) {
             if (c.dustbin_cap) {
                 c.dustbin_cap->runAction(
                     eng::Sequence::create({eng::DelayTime::create(0.0f), eng::RotateTo::create(0.5f, 0.0f)}));
             }
             c.selected_trash = kBinned;
             // Every piece goes home, the binned ones too (they stay at scale 0).
-            for (int k = 1; k <= T.trash_count; ++k) {
+            for (int k = 1; k <= T.trashCount; ++k) {
                 if (c.image_garbauge[k]) {
-                    c.image_garbauge[k]->setPosition(trash_home(k));
+                    c.image_garbauge[k]->setPosition(trashHome(k));
                 }
             }
         }
@@ -461,23 +461,23 @@ template <class C> struct Play {
 
     static void partice(C& c) {
         eng::AudioEngine::instance().stopAllEffects();
-        scaffold::play_effect("spa_glitter.mp3");
-        const int n = draw_praise();
-        c.cleaning_particle = eng::ParticleSystem::create(praise_particle(n));
-        scaffold::play_effect(praise_sound(n));
+        scaffold::playEffect("spa_glitter.mp3");
+        const int n = drawPraise();
+        c.cleaning_particle = eng::ParticleSystem::create(praiseParticle(n));
+        scaffold::playEffect(praiseSound(n));
         if (c.cleaning_particle) {
-            window_scale(c.cleaning_particle);
+            windowScale(c.cleaning_particle);
             c.cleaning_particle->setPosition(c.particle_x, c.particle_y);
             c.addChild(c.cleaning_particle, 100);
         }
     }
 
     template <class Back> static void keyReleased(eng::KeyCode key) {
-        if (!scaffold::is_back(key)) {
+        if (!scaffold::isBack(key)) {
             return;
         }
-        C::log_back();
-        scaffold::replace_fade<Back>(0.3f);
+        C::logBack();
+        scaffold::replaceFade<Back>(0.3f);
     }
 };
 

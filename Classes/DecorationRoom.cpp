@@ -109,15 +109,15 @@ template <> const Room<BathRoomDecoration>& room<BathRoomDecoration>() {
     return kBathroom;
 }
 
-const char* praise_sound(int n) {
+const char* praiseSound(int n) {
     return kPraise[static_cast<std::size_t>((n >= 1 && n <= kPraiseKinds) ? n - 1 : 0)];
 }
 
-int draw_praise() {
+int drawPraise() {
     return static_cast<int>(eng::Random::next() % kPraiseKinds) + 1;
 }
 
-void variant_name(char (&out)[96], const char* format, int n) {
+void variantName(char (&out)[96], const char* format, int n) {
     std::snprintf(out, sizeof out, format, n);
 }
 
@@ -129,7 +129,7 @@ eng::Sprite* picture(const char* file, const char* what, int k) {
     return s;
 }
 
-void show_variant(eng::Sprite* item, const char* file, int k) {
+void showVariant(eng::Sprite* item, const char* file, int k) {
     if (!item->setTexture(file)) {
         eng::log::write("decoration: item %d keeps \"%s\", \"%s\" cannot be loaded", k,
                         item->pictureName().c_str(), file);

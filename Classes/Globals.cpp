@@ -19,7 +19,7 @@ Setting_Playarea* setting_BathRoomDecoration = nullptr;
 eng::SettingsStore* set_language = nullptr;
 eng::SettingsStore* chack_lock = nullptr;
 
-void reset_shared_globals() {
+void resetSharedGlobals() {
     scale_view = 1.0f;
     is_music_on = true;
     isiphone5 = false;

@@ -36,4 +36,4 @@ extern eng::SettingsStore* set_language;
 extern eng::SettingsStore* chack_lock;
 
 /// Puts every global back to its value at process start (tests run many launches in one process).
-void reset_shared_globals();
+void resetSharedGlobals();

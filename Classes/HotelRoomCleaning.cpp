@@ -13,7 +13,7 @@ eng::Scene* HotelRoomCleaning::createScene() {
     return scaffold::createScene<HotelRoomCleaning>();
 }
 
-HotelRoomCleaning::HotelRoomCleaning() : ScreenLayer(screen_rows::cleaning), touch_log_no(1) {}
+HotelRoomCleaning::HotelRoomCleaning() : ScreenLayer(rows::kCleaning), touch_log_no(1) {}
 
 HotelRoomCleaning::~HotelRoomCleaning() = default;
 
@@ -50,7 +50,7 @@ void HotelRoomCleaning::partice(float) {
 }
 
 void HotelRoomCleaning::set_touch_enable(float) {
-    scaffold::set_input(true);
+    scaffold::setInput(true);
 }
 
 void HotelRoomCleaning::onKeyReleased(eng::KeyCode key, eng::Event*) {

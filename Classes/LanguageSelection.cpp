@@ -26,8 +26,8 @@ bool LanguageSelection::init() {
     if (!eng::Layer::init()) {
         return false;
     }
-    scaffold::set_input(true);
-    win_size = scaffold::win_size();
+    scaffold::setInput(true);
+    win_size = scaffold::winSize();
     scale_x = win_size.width / 1024.0f;
     scale_y = win_size.height / 768.0f;
     const auto cb = [this](eng::Ref* sender) { Button_TouchMethod(sender); };
@@ -95,7 +95,7 @@ bool LanguageSelection::init() {
 void LanguageSelection::Button_TouchMethod(eng::Ref* sender) {
     auto* node = dynamic_cast<eng::Node*>(sender);
     const int tag = node ? node->tag() : -1;
-    scaffold::play_effect("Tap sound.mp3");
+    scaffold::playEffect("Tap sound.mp3");
     if (tag == kCloseTag) {
         setPosition(kAway); // out of sight, still running, never removed
     } else if (tag >= 0 && tag < kLanguages) {
@@ -104,6 +104,6 @@ void LanguageSelection::Button_TouchMethod(eng::Ref* sender) {
         set_language = &eng::SettingsStore::instance();
         set_language->setInteger("set_language", LanguageID + 1);
         set_language->flush();
-        scaffold::replace_now<Main_Screen>();
+        scaffold::replaceNow<Main_Screen>();
     }
 }

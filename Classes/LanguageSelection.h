@@ -22,15 +22,15 @@ public:
     /// Where a closed popup goes: far outside the window (it is never removed).
     static constexpr eng::Vec2 kAway{564654592.0f, 56456456.0f};
 
-    eng::Size win_size;
-    float scale_x;
-    float scale_y;
-    eng::MenuItemImage* bg_item;
-    eng::Menu* bg_menu;
-    eng::MenuItemImage* close_item;
-    eng::Menu* close_menu;
-    eng::MenuItemImage* lang_item[20];
-    eng::Menu* lang_menu[20];
+    eng::Size win_size{};
+    float scale_x = 0;
+    float scale_y = 0;
+    eng::MenuItemImage* bg_item = nullptr;
+    eng::Menu* bg_menu = nullptr;
+    eng::MenuItemImage* close_item = nullptr;
+    eng::Menu* close_menu = nullptr;
+    eng::MenuItemImage* lang_item[20] = {};
+    eng::Menu* lang_menu[20] = {};
 
     LanguageSelection() = default;
 };

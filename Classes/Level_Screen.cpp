@@ -38,7 +38,7 @@ constexpr int kRated = 2;
 
 } // namespace
 
-eng::Vec2 Level_Screen::thumbnail_point(int level) {
+eng::Vec2 Level_Screen::thumbnailPoint(int level) {
     return level >= 1 && level <= 4 ? kThumbnail[level] : eng::Vec2{};
 }
 
@@ -54,13 +54,13 @@ bool Level_Screen::init() {
 
     level_bg = eng::Sprite::create("Zenthor_Level_bg.png");
     if (level_bg) {
-        level_bg->setPosition(scaffold::design_point(512.0f, 384.0f));
+        level_bg->setPosition(scaffold::designPoint(512.0f, 384.0f));
         level_bg->setScale(sx, sy);
         addChild(level_bg, 0);
     }
     level_character = eng::Sprite::create("Level_character.png");
     if (level_character) {
-        level_character->setPosition(scaffold::design_point(198.0f, 366.0f));
+        level_character->setPosition(scaffold::designPoint(198.0f, 366.0f));
         level_character->setScale(sx, sy);
         addChild(level_character, 0);
     }
@@ -74,7 +74,7 @@ bool Level_Screen::init() {
             image_level[i]->setScale(0.8f * sx, 0.8f * sy);
             addChild(image_level[i], 100);
             image_level[i]->setOpacity(255);
-            image_level[i]->setPosition(scaffold::design_point(kThumbnail[i].x, kThumbnail[i].y));
+            image_level[i]->setPosition(scaffold::designPoint(kThumbnail[i].x, kThumbnail[i].y));
         }
         if (i <= store.getInteger("level_open")) {
             eng::log::write("level_open %d", i);
@@ -93,16 +93,16 @@ bool Level_Screen::init() {
     level_lock = eng::Sprite::create("Level_lock.png");
     if (level_lock) {
         level_lock->setPosition(image_level[2] ? image_level[2]->position()
-                                               : scaffold::design_point(kThumbnail[2].x, kThumbnail[2].y));
+                                               : scaffold::designPoint(kThumbnail[2].x, kThumbnail[2].y));
         level_lock->setScale(sx, sy);
         addChild(level_lock, 100);
     }
 
     schedule(&Level_Screen::lockopen, 0);
-    listen_touches(this);
+    listenTouches(this);
     setKeypadEnabled(true);
     setKeyboardEnabled(true);
-    start_view_scale();
+    startViewScale();
     return true;
 }
 
@@ -120,7 +120,7 @@ void Level_Screen::lockopen(float) {
 
 bool Level_Screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
     // Compared in the layer's own space, where the thumbnails are: right also on a squeezed layer.
-    const eng::Vec2 p = touch_in_layer(touch);
+    const eng::Vec2 p = touchInLayer(touch);
     for (int i = 1; i <= 4; ++i) {
         eng::Sprite* thumb = image_level[i];
         if (!thumb || thumb->opacity() != 255 || !thumb->boundingBox().containsPoint(p)) {
@@ -133,7 +133,7 @@ bool Level_Screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
             partice(1.0f);
             GoTo_PlayArea(static_cast<float>(selected_level));
         } else {
-            scaffold::play_effect("Tap sound.mp3");
+            scaffold::playEffect("Tap sound.mp3");
             if (Rate_Us_Popup_screen* popup = Rate_Us_Popup_screen::create()) {
                 addChild(popup, 10000);
             }
@@ -145,7 +145,7 @@ bool Level_Screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
 void Level_Screen::partice(float) {
     auto& audio = eng::AudioEngine::instance();
     audio.stopAllEffects();
-    scaffold::play_effect("spa_glitter.mp3");
+    scaffold::playEffect("spa_glitter.mp3");
     const unsigned n = eng::Random::next() % 5u + 1u;
     level_particle = eng::ParticleSystem::create(kBurst[n]);
     if (level_particle) {
@@ -157,27 +157,27 @@ void Level_Screen::partice(float) {
 
 void Level_Screen::GoTo_PlayArea(float level) {
     if (level == 1.0f) {
-        scaffold::replace_radial<HotelRoomCleaning>(1.0f);
+        scaffold::replaceRadial<HotelRoomCleaning>(1.0f);
     } else if (level == 2.0f) {
-        scaffold::replace_radial<RoomCleaning>(1.0f);
+        scaffold::replaceRadial<RoomCleaning>(1.0f);
     } else if (level == 3.0f) {
-        scaffold::replace_radial<RoomDecoration>(1.0f);
+        scaffold::replaceRadial<RoomDecoration>(1.0f);
     } else if (level == 4.0f) {
-        scaffold::replace_radial<BathRoomDecoration>(1.0f);
+        scaffold::replaceRadial<BathRoomDecoration>(1.0f);
     }
 }
 
 void Level_Screen::home_clicked(eng::Ref*) {
-    scaffold::play_effect("Tap sound.mp3");
-    scaffold::replace_radial<Main_Screen>(1.0f);
+    scaffold::playEffect("Tap sound.mp3");
+    scaffold::replaceRadial<Main_Screen>(1.0f);
 }
 
 void Level_Screen::onKeyReleased(eng::KeyCode key, eng::Event*) {
-    if (!scaffold::is_back(key)) {
+    if (!scaffold::isBack(key)) {
         return;
     }
-    log_back();
-    scaffold::replace_fade<Main_Screen>(0.3f);
+    logBack();
+    scaffold::replaceFade<Main_Screen>(0.3f);
 }
 
 void Level_Screen::onTouchesMoved(eng::Touch*, eng::Event*) {}

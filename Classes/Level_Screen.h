@@ -14,7 +14,7 @@ class Level_Screen : public ScreenLayer {
 public:
     static Level_Screen* create() { return scaffold::create<Level_Screen>(); }
     static eng::Scene* createScene() { return scaffold::createScene<Level_Screen>(); }
-    Level_Screen() : ScreenLayer(screen_rows::level) {}
+    Level_Screen() : ScreenLayer(rows::kLevel) {}
 
     bool init() override;
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
@@ -32,17 +32,17 @@ public:
     void onTouchesEnded(eng::Touch* touch, eng::Event* event);
 
     /// Design point of a level's thumbnail (1 to 4).
-    [[nodiscard]] static eng::Vec2 thumbnail_point(int level);
+    [[nodiscard]] static eng::Vec2 thumbnailPoint(int level);
 
-    eng::Sprite* level_bg;
-    eng::Sprite* image_level[5];
-    eng::Sprite* level_character;
-    int selected_level;
-    int touch_log_no;
-    eng::Sprite* level_lock;
-    eng::MenuItemImage* home_item;
-    eng::Menu* home_menu;
-    eng::ParticleSystem* level_particle;
-    float particle_x;
-    float particle_y;
+    eng::Sprite* level_bg = nullptr;
+    eng::Sprite* image_level[5] = {};
+    eng::Sprite* level_character = nullptr;
+    int selected_level = 0;
+    int touch_log_no = 0;
+    eng::Sprite* level_lock = nullptr;
+    eng::MenuItemImage* home_item = nullptr;
+    eng::Menu* home_menu = nullptr;
+    eng::ParticleSystem* level_particle = nullptr;
+    float particle_x = 0;
+    float particle_y = 0;
 };

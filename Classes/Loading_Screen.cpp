@@ -67,7 +67,7 @@ std::vector<std::string> numbered(const char* prefix, int n) {
 }
 
 /// A fresh frame animation for each sprite (each bird has its own).
-eng::Action* frame_animation(Frames f) {
+eng::Action* frameAnimation(Frames f) {
     eng::Animation* anim = nullptr;
     switch (f) {
     case Frames::None:
@@ -104,10 +104,10 @@ bool Loading_Screen::init() {
         return false;
     }
     setAnchorPoint({0.5f, 1.0f});
-    scaffold::set_input(true);
+    scaffold::setInput(true);
     setKeypadEnabled(true);
 
-    const eng::Size win = scaffold::win_size();
+    const eng::Size win = scaffold::winSize();
     m_w = win.width;
     m_h = win.height;
     if (m_w > m_h) {
@@ -119,18 +119,18 @@ bool Loading_Screen::init() {
     }
 
     for (int row = 0; row < kElements; ++row) {
-        add_element(row);
+        addElement(row);
     }
 
     scheduleOnce(&Loading_Screen::Replace_scene, 10.0);
-    listen_touches(this);
+    listenTouches(this);
     setKeypadEnabled(true);
     setKeyboardEnabled(true);
-    start_view_scale();
+    startViewScale();
     return true;
 }
 
-void Loading_Screen::add_element(int row) {
+void Loading_Screen::addElement(int row) {
     const Element& e = kLayout[row];
     eng::Sprite* s = eng::Sprite::create(e.picture);
     m_elements[row] = s;
@@ -138,7 +138,7 @@ void Loading_Screen::add_element(int row) {
         return; // a missing picture is the engine's to report
     }
     s->setAnchorPoint(e.anchor);
-    s->setPosition(layout_point(e.start));
+    s->setPosition(layoutPoint(e.start));
     if (e.grows) {
         s->setScale(0.0f);
     } else {
@@ -147,9 +147,9 @@ void Loading_Screen::add_element(int row) {
 
     if (e.drift_s > 0) {
         run(s, eng::RepeatForever::create(eng::Sequence::create({
-                   eng::MoveTo::create(e.drift_s, layout_point(e.drift_to)),
+                   eng::MoveTo::create(e.drift_s, layoutPoint(e.drift_to)),
                    eng::Hide::create(),
-                   eng::MoveTo::create(0.1f, layout_point(e.drift_back)),
+                   eng::MoveTo::create(0.1f, layoutPoint(e.drift_back)),
                    eng::Show::create(),
                })));
     }
@@ -160,7 +160,7 @@ void Loading_Screen::add_element(int row) {
                })));
     }
     if (e.move_s > 0) {
-        eng::FiniteTimeAction* move = eng::MoveTo::create(e.move_s, layout_point(e.move_to));
+        eng::FiniteTimeAction* move = eng::MoveTo::create(e.move_s, layoutPoint(e.move_to));
         if (e.move_delay > 0) {
             run(s, eng::Sequence::create({eng::DelayTime::create(e.move_delay), move}));
         } else {
@@ -170,16 +170,16 @@ void Loading_Screen::add_element(int row) {
     if (e.grows) {
         run(s, eng::Sequence::create({eng::DelayTime::create(3.0f), eng::ScaleTo::create(3.0f, 1.0f)}));
     }
-    run(s, frame_animation(e.frames));
+    run(s, frameAnimation(e.frames));
     addChild(s);
 }
 
 void Loading_Screen::Replace_scene(float) {
-    scaffold::replace_now<Main_Screen>();
+    scaffold::replaceNow<Main_Screen>();
 }
 
 bool Loading_Screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
-    (void)touch_in_layer(touch);
+    (void)touchInLayer(touch);
     return true;
 }
 
@@ -191,9 +191,9 @@ void Loading_Screen::onTouchesEnded(eng::Touch* touch, eng::Event*) {
 }
 
 void Loading_Screen::onKeyReleased(eng::KeyCode key, eng::Event*) {
-    if (!scaffold::is_back(key)) {
+    if (!scaffold::isBack(key)) {
         return;
     }
-    log_back();
+    logBack();
     AdmobHelper::exitDialog();
 }

@@ -14,7 +14,7 @@ public:
 
     static Loading_Screen* create() { return scaffold::create<Loading_Screen>(); }
     static eng::Scene* createScene() { return scaffold::createScene<Loading_Screen>(); }
-    Loading_Screen() : ScreenLayer(screen_rows::loading) {}
+    Loading_Screen() : ScreenLayer(rows::kLoading) {}
 
     bool init() override;
     /// The main screen, with no transition (scheduled once after 10 s).
@@ -29,17 +29,17 @@ public:
     [[nodiscard]] float SX() const { return m_sx; }
     [[nodiscard]] float SY() const { return m_sy; }
     /// A point of the 768 x 1024 layout frame on this window.
-    [[nodiscard]] eng::Vec2 layout_point(eng::Vec2 p) const {
+    [[nodiscard]] eng::Vec2 layoutPoint(eng::Vec2 p) const {
         return {m_w / 768.0f * p.x, m_h / 1024.0f * p.y};
     }
     [[nodiscard]] eng::Sprite* element(int row) const { return m_elements[row]; }
 
 private:
-    void add_element(int row);
+    void addElement(int row);
 
-    float m_w;
-    float m_h;
-    float m_sx;
-    float m_sy;
-    eng::Sprite* m_elements[kElements];
+    float m_w = 0;
+    float m_h = 0;
+    float m_sx = 0;
+    float m_sy = 0;
+    eng::Sprite* m_elements[kElements] = {};
 };

@@ -29,17 +29,17 @@ constexpr DeviceTitle kDeviceTitles[] = {
     {"ar", 1}, {"zh", 2}, {"en", 3}, {"fr", 4}, {"de", 5}, {"ja", 8}, {"ko", 9}, {"ru", 10}, {"es", 11},
 };
 
-eng::Sprite* title_sprite(int n) {
+eng::Sprite* titleSprite(int n) {
     char name[32];
     std::snprintf(name, sizeof name, "Language_title_%d.png", n);
     return eng::Sprite::create(name);
 }
 
 /// A sprite at a design point, scaled by (sx, sy), or null when the picture is missing.
-eng::Sprite* design_sprite(const char* file, float x, float y) {
+eng::Sprite* designSprite(const char* file, float x, float y) {
     eng::Sprite* s = eng::Sprite::create(file);
     if (s) {
-        s->setPosition(scaffold::design_point(x, y));
+        s->setPosition(scaffold::designPoint(x, y));
         s->setScale(scaffold::sx(), scaffold::sy());
     }
     return s;
@@ -51,7 +51,7 @@ bool hit(const eng::Node* n, eng::Vec2 p) {
 
 } // namespace
 
-int Main_Screen::title_for_device(const char* code) {
+int Main_Screen::titleForDevice(const char* code) {
     for (const DeviceTitle& d : kDeviceTitles) {
         if (std::strcmp(d.code, code) == 0) {
             return d.title;
@@ -69,11 +69,11 @@ bool Main_Screen::init() {
 
     Mainscreen_setting = Baby_setting_panel::create();
     if (Mainscreen_setting) {
-        Mainscreen_setting->setPosition(scaffold::design_point(-30.0f, -20.0f));
-        addChild(Mainscreen_setting, row().settings_panel_z);
+        Mainscreen_setting->setPosition(scaffold::designPoint(-30.0f, -20.0f));
+        addChild(Mainscreen_setting, row().settingsPanelZ);
     }
 
-    main_bg = design_sprite("Zenthor_Level_bg.png", 512.0f, 384.0f);
+    main_bg = designSprite("Zenthor_Level_bg.png", 512.0f, 384.0f);
     if (main_bg) {
         addChild(main_bg);
     }
@@ -82,23 +82,23 @@ bool Main_Screen::init() {
     if (stored >= 1 && stored <= 11) {
         IS_LANG_CHANGED(0);
     } else {
-        title = title_sprite(title_for_device(eng::Device::language().c_str()));
+        title = titleSprite(titleForDevice(eng::Device::language().c_str()));
     }
     if (title) {
-        title->setPosition(scaffold::design_point(349.268951f, 517.780273f));
+        title->setPosition(scaffold::designPoint(349.268951f, 517.780273f));
         title->setScale(scaffold::sx(), scaffold::sy());
         title->runAction(eng::RepeatForever::create(
             eng::Sequence::create({eng::RotateTo::create(0.5f, -3.0f), eng::RotateTo::create(0.5f, 3.0f)})));
         addChild(title);
     }
 
-    character = design_sprite("Level_character.png", 845.0f, 350.0f);
+    character = designSprite("Level_character.png", 845.0f, 350.0f);
     if (character) {
         addChild(character);
     }
     play_button = eng::Sprite::create("Setting_Play-Button.png");
     if (play_button) {
-        play_button->setPosition(scaffold::design_point(682.720398f, 266.194122f));
+        play_button->setPosition(scaffold::designPoint(682.720398f, 266.194122f));
         play_button->setScale(s * 1.2f);
         addChild(play_button);
         play_button->runAction(eng::RepeatForever::create(
@@ -108,7 +108,7 @@ bool Main_Screen::init() {
     }
     video_button = eng::Sprite::create("Setting_Video-Ads.png");
     if (video_button) {
-        const eng::Vec2 p = scaffold::design_point(950.0f, 200.0f);
+        const eng::Vec2 p = scaffold::designPoint(950.0f, 200.0f);
         video_button->setPosition(p.x + static_cast<float>(i5_height), p.y);
         video_button->setScale(s);
         addChild(video_button, 100);
@@ -121,47 +121,47 @@ bool Main_Screen::init() {
     if (lang_button) {
         lang_button->setScale(s);
         lang_menu = eng::Menu::createWithItem(lang_button);
-        const eng::Vec2 p = scaffold::design_point(80.303284f, 195.310699f);
+        const eng::Vec2 p = scaffold::designPoint(80.303284f, 195.310699f);
         lang_menu->setPosition(p.x - static_cast<float>(i5_height), p.y);
         addChild(lang_menu, 500);
     }
 
-    listen_touches(this);
+    listenTouches(this);
     scheduleOnce(&Main_Screen::set_keypad_enable, 1.0);
-    start_view_scale();
+    startViewScale();
     return true;
 }
 
 void Main_Screen::IS_LANG_CHANGED(float) {
     eng::log::write("lockopen");
     eng::log::write("ID%d", LanguageID);
-    title = title_sprite(eng::SettingsStore::instance().getInteger("set_language"));
+    title = titleSprite(eng::SettingsStore::instance().getInteger("set_language"));
 }
 
 void Main_Screen::MultiLang_clicked(eng::Ref*) {
-    scaffold::play_effect("Tap sound.mp3");
+    scaffold::playEffect("Tap sound.mp3");
     if (LanguageSelection* popup = LanguageSelection::create()) {
         addChild(popup, 5000);
     }
 }
 
-void Main_Screen::spin_title() {
+void Main_Screen::spinTitle() {
     if (title) {
         title->runAction(eng::RotateBy::create(1.0f, 360.0f));
     }
 }
 
 void Main_Screen::view_complete_SettingOPEN(float) {
-    scaffold::play_effect(kJingle);
-    input_off_for(1.5f, &Main_Screen::set_touch_enable);
-    spin_title();
+    scaffold::playEffect(kJingle);
+    inputOffFor(1.5f, &Main_Screen::set_touch_enable);
+    spinTitle();
     if (Mainscreen_setting && !Mainscreen_setting->is_open && Mainscreen_setting->panel_item[1]) {
         Mainscreen_setting->panel_clicked(Mainscreen_setting->panel_item[1]);
     }
 }
 
 void Main_Screen::set_touch_enable(float) {
-    scaffold::set_input(true);
+    scaffold::setInput(true);
 }
 
 void Main_Screen::set_keypad_enable(float dt) {
@@ -171,18 +171,18 @@ void Main_Screen::set_keypad_enable(float dt) {
 
 bool Main_Screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
     // Compared in the layer's own space, where the boxes are: right also on a squeezed layer.
-    const eng::Vec2 p = touch_in_layer(touch);
+    const eng::Vec2 p = touchInLayer(touch);
     if (hit(play_button, p)) {
-        scaffold::play_effect("PLay_button.wav");
-        scaffold::replace_radial<Level_Screen>(1.0f);
+        scaffold::playEffect("PLay_button.wav");
+        scaffold::replaceRadial<Level_Screen>(1.0f);
     } else if (hit(title, p)) {
-        scaffold::play_effect(kJingle);
-        input_off_for(1.5f, &Main_Screen::set_touch_enable);
-        spin_title();
+        scaffold::playEffect(kJingle);
+        inputOffFor(1.5f, &Main_Screen::set_touch_enable);
+        spinTitle();
     } else if (hit(video_button, p)) {
-        scaffold::play_effect("Tap sound.mp3");
+        scaffold::playEffect("Tap sound.mp3");
         AdmobHelper::showVideo();
-        input_off_for(0.8f, &Main_Screen::set_touch_enable);
+        inputOffFor(0.8f, &Main_Screen::set_touch_enable);
         eng::log::write("Video_ad");
     }
     return true;
@@ -195,9 +195,9 @@ void Main_Screen::onTouchesEnded(eng::Touch* touch, eng::Event*) {
 }
 
 void Main_Screen::onKeyReleased(eng::KeyCode key, eng::Event*) {
-    if (!scaffold::is_back(key)) {
+    if (!scaffold::isBack(key)) {
         return;
     }
-    log_back();
+    logBack();
     AdmobHelper::exitDialog();
 }

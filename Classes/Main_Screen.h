@@ -13,7 +13,7 @@ class Main_Screen : public ScreenLayer {
 public:
     static Main_Screen* create() { return scaffold::create<Main_Screen>(); }
     static eng::Scene* createScene() { return scaffold::createScene<Main_Screen>(); }
-    Main_Screen() : ScreenLayer(screen_rows::main_screen) {}
+    Main_Screen() : ScreenLayer(rows::kMainScreen) {}
 
     bool init() override;
 
@@ -34,16 +34,16 @@ public:
     void onKeyReleased(eng::KeyCode key, eng::Event* event) override;
 
     /// The title picture for a device language code ("fr" gives "Language_title_4.png").
-    [[nodiscard]] static int title_for_device(const char* code);
+    [[nodiscard]] static int titleForDevice(const char* code);
 
-    eng::Sprite* main_bg;
-    eng::Sprite* title;
-    eng::Sprite* character;
-    eng::Sprite* play_button;
-    eng::Sprite* video_button;
-    eng::MenuItemImage* lang_button;
-    eng::Menu* lang_menu;
+    eng::Sprite* main_bg = nullptr;
+    eng::Sprite* title = nullptr;
+    eng::Sprite* character = nullptr;
+    eng::Sprite* play_button = nullptr;
+    eng::Sprite* video_button = nullptr;
+    eng::MenuItemImage* lang_button = nullptr;
+    eng::Menu* lang_menu = nullptr;
 
 private:
-    void spin_title();
+    void spinTitle();
 };

@@ -16,8 +16,8 @@ bool Rate_Us_Popup_screen::init() {
     if (!eng::Layer::init()) {
         return false;
     }
-    scaffold::set_input(true);
-    win_size = scaffold::win_size();
+    scaffold::setInput(true);
+    win_size = scaffold::winSize();
     scale_x = win_size.width / 1024.0f;
     scale_y = win_size.height / 768.0f;
     const float W = win_size.width;
@@ -71,7 +71,7 @@ bool Rate_Us_Popup_screen::init() {
     return true;
 }
 
-void Rate_Us_Popup_screen::for_each_part(void (*fn)(eng::Node*)) {
+void Rate_Us_Popup_screen::forEachPart(void (*fn)(eng::Node*)) {
     for (eng::Node* n : {static_cast<eng::Node*>(bg_menu), static_cast<eng::Node*>(popup_board),
                          static_cast<eng::Node*>(popup_title), static_cast<eng::Node*>(rate_item),
                          static_cast<eng::Node*>(cancel_item)}) {
@@ -82,22 +82,22 @@ void Rate_Us_Popup_screen::for_each_part(void (*fn)(eng::Node*)) {
 }
 
 void Rate_Us_Popup_screen::rate_TouchMethod(eng::Ref*) {
-    scaffold::play_effect("Tap sound.mp3");
+    scaffold::playEffect("Tap sound.mp3");
     AdmobHelper::rateUs();
     // Stored and flushed at the tap, before the popup vanishes.
     chack_lock = &eng::SettingsStore::instance();
     chack_lock->setInteger("chack_lock_level", 2);
     chack_lock->flush();
     get_rateus_item = 2;
-    for_each_part([](eng::Node* n) {
+    forEachPart([](eng::Node* n) {
         n->runAction(eng::Sequence::create(
             {eng::DelayTime::create(1.0f), eng::MoveTo::create(0.0f, {3000.0f, 3000.0f})}));
     });
 }
 
 void Rate_Us_Popup_screen::cancel_TouchMethod(eng::Ref*) {
-    scaffold::play_effect("Tap sound.mp3");
-    for_each_part([](eng::Node* n) { n->setPosition(2000.0f, 2000.0f); });
+    scaffold::playEffect("Tap sound.mp3");
+    forEachPart([](eng::Node* n) { n->setPosition(2000.0f, 2000.0f); });
 }
 
 void Rate_Us_Popup_screen::Button_TouchMethod(eng::Ref*) {}

@@ -24,21 +24,21 @@ public:
     static constexpr int kRateTag = 2000;
     static constexpr int kCancelTag = 3000;
 
-    eng::Size win_size;
-    float scale_x;
-    float scale_y;
-    eng::MenuItemImage* bg_item;
-    eng::Menu* bg_menu;
-    eng::MenuItemImage* rate_item;
-    eng::Menu* rate_menu;
-    eng::MenuItemImage* cancel_item;
-    eng::Menu* cancel_menu;
-    eng::Sprite* popup_board;
-    eng::Sprite* popup_title;
+    eng::Size win_size{};
+    float scale_x = 0;
+    float scale_y = 0;
+    eng::MenuItemImage* bg_item = nullptr;
+    eng::Menu* bg_menu = nullptr;
+    eng::MenuItemImage* rate_item = nullptr;
+    eng::Menu* rate_menu = nullptr;
+    eng::MenuItemImage* cancel_item = nullptr;
+    eng::Menu* cancel_menu = nullptr;
+    eng::Sprite* popup_board = nullptr;
+    eng::Sprite* popup_title = nullptr;
 
     Rate_Us_Popup_screen() = default;
 
 private:
     /// The parts that vanish, in the popup's order (null entries for missing pictures).
-    void for_each_part(void (*fn)(eng::Node*));
+    void forEachPart(void (*fn)(eng::Node*));
 };

@@ -13,7 +13,7 @@ eng::Scene* RoomCleaning::createScene() {
     return scaffold::createScene<RoomCleaning>();
 }
 
-RoomCleaning::RoomCleaning() : ScreenLayer(screen_rows::cleaning), touch_log_no(1) {}
+RoomCleaning::RoomCleaning() : ScreenLayer(rows::kCleaning), touch_log_no(1) {}
 
 RoomCleaning::~RoomCleaning() = default;
 
@@ -50,7 +50,7 @@ void RoomCleaning::partice(float) {
 }
 
 void RoomCleaning::set_touch_enable(float) {
-    scaffold::set_input(true);
+    scaffold::setInput(true);
 }
 
 void RoomCleaning::onKeyReleased(eng::KeyCode key, eng::Event*) {

@@ -13,7 +13,7 @@ eng::Scene* RoomDecoration::createScene() {
     return scaffold::createScene<RoomDecoration>();
 }
 
-RoomDecoration::RoomDecoration() : ScreenLayer(screen_rows::decoration) {}
+RoomDecoration::RoomDecoration() : ScreenLayer(rows::kDecoration) {}
 
 RoomDecoration::~RoomDecoration() = default;
 
@@ -69,7 +69,7 @@ void RoomDecoration::partice(float) {
 }
 
 void RoomDecoration::set_TouchEnable(float) {
-    scaffold::set_input(true);
+    scaffold::setInput(true);
 }
 
 void RoomDecoration::onTouchesMoved(eng::Touch*, eng::Event*) {}

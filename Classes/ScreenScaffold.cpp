@@ -7,23 +7,23 @@
 
 namespace {
 // Every screen alive, so that one leaving can see whether another holds an input gate.
-std::vector<ScreenLayer*>& live_screens() {
+std::vector<ScreenLayer*>& liveScreens() {
     static std::vector<ScreenLayer*> screens;
     return screens;
 }
 } // namespace
 
 ScreenLayer::ScreenLayer(const ScreenRow& row) : m_row(&row) {
-    live_screens().push_back(this);
+    liveScreens().push_back(this);
 }
 
 ScreenLayer::~ScreenLayer() {
-    std::erase(live_screens(), this);
+    std::erase(liveScreens(), this);
 }
 
-bool ScreenLayer::another_screen_holds_a_gate() const {
-    for (const ScreenLayer* s : live_screens()) {
-        if (s != this && s->isRunning() && s->pending_input_gates() > 0) {
+bool ScreenLayer::anotherScreenHoldsAGate() const {
+    for (const ScreenLayer* s : liveScreens()) {
+        if (s != this && s->isRunning() && s->pendingInputGates() > 0) {
             return true;
         }
     }
@@ -49,7 +49,8 @@ void ScreenLayer::view_scale(float) {
     if (scaleY() != 1.0f) {
         return;
     }
-    runAction(eng::ScaleTo::create(m_row->view_scale_duration, scaffold::sx(), scaffold::sy() * scale_view));
+    // (1, scale_view), not (W/1024, H/768 x scale_view): the layout already holds the window factors.
+    runAction(eng::ScaleTo::create(m_row->viewScaleDuration, 1.0f, scale_view));
     unschedule(&ScreenLayer::view_scale);
     eng::log::write("dovrin_VIEW_SCALE= %f", scale_view);
 }
@@ -59,8 +60,8 @@ void ScreenLayer::set_keypad_enable(float) {
     setKeyboardEnabled(true);
 }
 
-void ScreenLayer::instant_view_scale() {
-    runAction(eng::ScaleTo::create(0.0f, scaffold::sx(), scaffold::sy() * scale_view));
+void ScreenLayer::instantViewScale() {
+    runAction(eng::ScaleTo::create(0.0f, 1.0f, scale_view));
 }
 
 void ScreenLayer::onTouchesMoved(eng::Touch*, eng::Event*) {}
@@ -70,7 +71,7 @@ void ScreenLayer::onTouchesEnded(eng::Touch* touch, eng::Event*) {
     eng::log::write("x= %f  y = %f", p.x, p.y);
 }
 
-int ScreenLayer::pending_input_gates() const {
+int ScreenLayer::pendingInputGates() const {
     int n = 0;
     for (const Gate& g : m_gates) {
         n += isKeyScheduled(g.key) ? 1 : 0;
@@ -78,7 +79,7 @@ int ScreenLayer::pending_input_gates() const {
     return n;
 }
 
-void ScreenLayer::remember_gate(eng::CallbackKey key, std::function<void()> run) {
+void ScreenLayer::rememberGate(eng::CallbackKey key, std::function<void()> run) {
     for (Gate& g : m_gates) {
         if (g.key == key) {
             return;
@@ -89,7 +90,7 @@ void ScreenLayer::remember_gate(eng::CallbackKey key, std::function<void()> run)
 
 void ScreenLayer::onExit() {
     // A helper that switches input on must not die with the screen, or the game freezes for good.
-    const bool keep_off = another_screen_holds_a_gate();
+    const bool keep_off = anotherScreenHoldsAGate();
     for (std::size_t i = 0; i < m_gates.size(); ++i) { // by index: a helper may add gates
         if (isKeyScheduled(m_gates[i].key)) {
             unscheduleKey(m_gates[i].key);
@@ -102,6 +103,6 @@ void ScreenLayer::onExit() {
     eng::Layer::onExit();
 }
 
-eng::Vec2 ScreenLayer::touch_in_layer(eng::Touch* touch) const {
+eng::Vec2 ScreenLayer::touchInLayer(eng::Touch* touch) const {
     return convertToNodeSpace(touch->location());
 }

@@ -14,24 +14,20 @@
 #include "scene/Scene.hpp"
 #include "scene/Transition.hpp"
 
-#include <cstring>
 #include <functional>
 #include <new>
 #include <vector>
 
 namespace scaffold {
 
-/// `C::create()`: allocate without throwing, zero-fill, construct, init; autoreleased on
-/// success, destroyed through the virtual destructor when init fails, null when allocation fails.
+/// `C::create()`: allocate without throwing, construct, init; autoreleased on success, destroyed
+/// through the virtual destructor when init fails, null when allocation fails. A fresh object
+/// starts with its fields cleared because every member of every screen class has an initialiser.
 template <class C> C* create() {
-    void* mem = ::operator new(sizeof(C), std::nothrow);
-    if (!mem) {
+    C* obj = new (std::nothrow) C();
+    if (!obj) {
         return nullptr;
     }
-    std::memset(mem, 0, sizeof(C));
-    // Keeps the zero fill: the optimiser may otherwise drop stores made before a constructor runs.
-    asm volatile("" : : "r"(mem) : "memory");
-    C* obj = new (mem) C();
     if (obj->init()) {
         obj->autorelease();
         return obj;
@@ -50,47 +46,47 @@ template <class C> eng::Scene* createScene() {
 }
 
 // --- the 1024 x 768 reference frame, read afresh at each use
-[[nodiscard]] inline eng::Size win_size() {
+[[nodiscard]] inline eng::Size winSize() {
     return eng::Director::instance().winSize();
 }
 [[nodiscard]] inline float sx() {
-    return win_size().width / 1024.0f;
+    return winSize().width / 1024.0f;
 }
 [[nodiscard]] inline float sy() {
-    return win_size().height / 768.0f;
+    return winSize().height / 768.0f;
 }
 /// Uniform scale of buttons and pulses: (sx + sy) / 2.
 [[nodiscard]] inline float uniform() {
     return (sx() + sy()) / 2.0f;
 }
-[[nodiscard]] inline eng::Vec2 design_point(float x, float y) {
+[[nodiscard]] inline eng::Vec2 designPoint(float x, float y) {
     return {sx() * x, sy() * y};
 }
 
 // --- sound: every effect once, pitch 1.0, pan 0.0, gain 1.0
-inline void play_effect(const char* file) {
+inline void playEffect(const char* file) {
     eng::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
 // --- the app-wide input switch
-inline void set_input(bool on) {
+inline void setInput(bool on) {
     eng::Director::instance().eventDispatcher().setEnabled(on);
 }
 
 // --- scene changes: always a freshly created scene
-template <class C> void replace_now() {
+template <class C> void replaceNow() {
     eng::Director::instance().replaceScene(C::createScene());
 }
-template <class C> void replace_fade(float seconds) {
+template <class C> void replaceFade(float seconds) {
     eng::Director::instance().replaceScene(eng::TransitionFade::create(seconds, C::createScene()));
 }
-template <class C> void replace_radial(float seconds) {
+template <class C> void replaceRadial(float seconds) {
     eng::Director::instance().replaceScene(
         eng::TransitionProgressRadialCW::create(seconds, C::createScene()));
 }
 
 /// The Back key is key code 6; the handlers ignore every other key.
-[[nodiscard]] inline bool is_back(eng::KeyCode key) {
+[[nodiscard]] inline bool isBack(eng::KeyCode key) {
     return key == eng::KeyCode::Back;
 }
 
@@ -101,26 +97,27 @@ template <class C> void replace_radial(float seconds) {
 /// animation runs, and the z-order of its settings panel (0: none). The other columns of the
 /// differences (instant scale, when keys and input come on) are steps of each screen's own init.
 struct ScreenRow {
-    float delay_5_second_after;
-    float view_scale_duration;
-    int settings_panel_z;
+    float delay5SecondAfter;
+    float viewScaleDuration;
+    int settingsPanelZ;
 };
 
 /// The per-screen table.
-namespace screen_rows {
-inline constexpr ScreenRow loading{0.5f, 1.0f, 0};
-inline constexpr ScreenRow main_screen{0.0f, 0.0f, 100000};
-inline constexpr ScreenRow level{0.0f, 0.0f, 0};
-inline constexpr ScreenRow cleaning{0.0f, 0.0f, 9000};
-inline constexpr ScreenRow decoration{0.0f, 1.0f, 1000};
-} // namespace screen_rows
+namespace rows {
+inline constexpr ScreenRow kLoading{0.5f, 1.0f, 0};
+inline constexpr ScreenRow kMainScreen{0.0f, 0.0f, 100000};
+inline constexpr ScreenRow kLevel{0.0f, 0.0f, 0};
+inline constexpr ScreenRow kCleaning{0.0f, 0.0f, 9000};
+inline constexpr ScreenRow kDecoration{0.0f, 1.0f, 1000};
+} // namespace rows
 
 /// Base of the seven screens and, for input gating, of nothing else: the popups and panels derive
 /// from the engine's layer directly.
 class ScreenLayer : public eng::Layer {
 public:
     // View-scale protocol: wait, poll the bridge every frame while `scale_view` is 1.0, then scale the
-    // layer to (W/1024, H/768 x scale_view) once its vertical scale reads exactly 1.0.
+    // layer to (1, scale_view) once its vertical scale reads exactly 1.0. The content is already laid
+    // out in window units, so the window factors are not applied to the layer a second time.
     void delay_5_second(float dt);
     void getscale_method(float dt);
     void view_scale(float dt);
@@ -128,7 +125,7 @@ public:
     /// Turns on keypad and then keyboard handling, so that `onKeyReleased` is called.
     void set_keypad_enable(float dt);
 
-    /// Runs the input helpers still waiting (see `input_off_for`), then leaves.
+    /// Runs the input helpers still waiting (see `inputOffFor`), then leaves.
     void onExit() override;
 
     /// Defaults for screens with nothing to do on a drag or a release: moved does nothing, ended
@@ -137,21 +134,21 @@ public:
     void onTouchesEnded(eng::Touch* touch, eng::Event* event);
 
     [[nodiscard]] const ScreenRow& row() const { return *m_row; }
-    /// Input helpers scheduled through `input_off_for` and not run yet.
-    [[nodiscard]] int pending_input_gates() const;
+    /// Input helpers scheduled through `inputOffFor` and not run yet.
+    [[nodiscard]] int pendingInputGates() const;
 
 protected:
     /// Step 8 of every screen's init: `delay_5_second` once after the row's delay.
-    void start_view_scale() { scheduleOnce(&ScreenLayer::delay_5_second, m_row->delay_5_second_after); }
-    /// Step 5 of the decoration play areas: an instant scale-to (W/1024, H/768 x `scale_view`).
-    void instant_view_scale();
+    void startViewScale() { scheduleOnce(&ScreenLayer::delay_5_second, m_row->delay5SecondAfter); }
+    /// Step 5 of the decoration play areas: an instant scale-to (1, `scale_view`).
+    void instantViewScale();
 
     explicit ScreenLayer(const ScreenRow& row);
     ~ScreenLayer() override;
 
     /// Touch began goes to the virtual `onTouchBegan`; moved and ended to the screen's own
     /// `onTouchesMoved` / `onTouchesEnded`. Touches are not swallowed.
-    template <class C> void listen_touches(C* self) {
+    template <class C> void listenTouches(C* self) {
         auto* listener = eng::TouchListener::create();
         listener->onTouchBegan = [self](eng::Touch* t, eng::Event* e) { return self->onTouchBegan(t, e); };
         listener->onTouchMoved = [self](eng::Touch* t, eng::Event* e) { self->onTouchesMoved(t, e); };
@@ -165,31 +162,31 @@ protected:
     /// the next screen would start with input off for good. It does not run when another screen still
     /// running holds a gate of its own (an incoming screen that paused input keeps its timeline; its
     /// helper switches input on in time).
-    template <class C> void input_off_for(float seconds, void (C::*helper)(float)) {
-        scaffold::set_input(false);
-        gate_after(seconds, helper);
+    template <class C> void inputOffFor(float seconds, void (C::*helper)(float)) {
+        scaffold::setInput(false);
+        gateAfter(seconds, helper);
     }
     /// Schedules `helper` once after `seconds` as an input gate (released on exit like above),
     /// for screens that switch input off themselves a little earlier.
-    template <class C> void gate_after(float seconds, void (C::*helper)(float)) {
+    template <class C> void gateAfter(float seconds, void (C::*helper)(float)) {
         scheduleOnce(helper, seconds);
-        remember_gate(eng::CallbackKey::of(helper),
-                      [self = static_cast<C*>(this), helper] { (self->*helper)(0); });
+        rememberGate(eng::CallbackKey::of(helper),
+                     [self = static_cast<C*>(this), helper] { (self->*helper)(0); });
     }
 
     /// "You pressed back button", written by every Back handler before it acts.
-    static void log_back() { eng::log::write("You pressed back button"); }
+    static void logBack() { eng::log::write("You pressed back button"); }
     /// The touch in this layer's own space (undoes the view scale; unchanged on an unscaled layer).
-    [[nodiscard]] eng::Vec2 touch_in_layer(eng::Touch* touch) const;
+    [[nodiscard]] eng::Vec2 touchInLayer(eng::Touch* touch) const;
 
 private:
     struct Gate {
         eng::CallbackKey key;
         std::function<void()> run;
     };
-    void remember_gate(eng::CallbackKey key, std::function<void()> run);
-    [[nodiscard]] bool another_screen_holds_a_gate() const;
+    void rememberGate(eng::CallbackKey key, std::function<void()> run);
+    [[nodiscard]] bool anotherScreenHoldsAGate() const;
 
-    const ScreenRow* m_row;
-    std::vector<Gate> m_gates;
+    const ScreenRow* m_row = nullptr;
+    std::vector<Gate> m_gates{};
 };

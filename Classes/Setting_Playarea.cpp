@@ -20,7 +20,7 @@ Setting_Playarea* Setting_Playarea::create() {
 }
 
 namespace {
-strip::Fields fields_of(Setting_Playarea* p) {
+strip::Fields fieldsOf(Setting_Playarea* p) {
     return {p, &p->button_count, &p->is_open, p->panel_item, p->panel_menu};
 }
 } // namespace
@@ -31,27 +31,27 @@ bool Setting_Playarea::init() {
     }
     button_count = strip::kButtons;
     setting_panel_open_mode = strip::kOpenRight;
-    strip::build(fields_of(this), table, [this](eng::Ref* sender) { panel_clicked(sender); });
+    strip::build(fieldsOf(this), table, [this](eng::Ref* sender) { panel_clicked(sender); });
     return true;
 }
 
 void Setting_Playarea::panel_clicked(eng::Ref* sender) {
-    const int tag = strip::tag_of(sender);
+    const int tag = strip::tagOf(sender);
     panel_desable(0);
     scheduleOnce(&Setting_Playarea::panel_enable, 1.0);
-    if (strip::press(fields_of(this), table, tag, setting_panel_open_mode) == strip::kTag2) {
+    if (strip::press(fieldsOf(this), table, tag, setting_panel_open_mode) == strip::kTag2) {
         scheduleOnce(&Setting_Playarea::goto_levelScreen, 0.5);
     }
 }
 
 void Setting_Playarea::panel_desable(float) {
-    strip::set_enabled(fields_of(this), false);
+    strip::setEnabled(fieldsOf(this), false);
 }
 
 void Setting_Playarea::panel_enable(float) {
-    strip::set_enabled(fields_of(this), true);
+    strip::setEnabled(fieldsOf(this), true);
 }
 
 void Setting_Playarea::goto_levelScreen(float) {
-    scaffold::replace_radial<Level_Screen>(0.3f);
+    scaffold::replaceRadial<Level_Screen>(0.3f);
 }

@@ -22,10 +22,10 @@ public:
     /// Scheduled 0.5 s after a tap on home: the level screen through a 0.3 s radial wipe.
     void goto_levelScreen(float dt);
 
-    int button_count;
-    bool is_open;
-    eng::MenuItemImage* panel_item[100];
-    eng::Menu* panel_menu[100];
+    int button_count = 0;
+    bool is_open = false;
+    eng::MenuItemImage* panel_item[100] = {};
+    eng::Menu* panel_menu[100] = {};
 
     /// The differences from the main screen's strip.
     static const strip::Table table;

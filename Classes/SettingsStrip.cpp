@@ -17,14 +17,14 @@ constexpr const char* kTapSound = "Tap sound.mp3";
 constexpr const char* kSoundOn = "Setting_Sound-On.png";
 constexpr const char* kSoundOff = "Setting_Sound-Off.png";
 
-const char* picture_for(int tag, const Table& t) {
+const char* pictureFor(int tag, const Table& t) {
     switch (tag) {
     case kSettings:
         return "Setting_Setting.png";
     case kTag2:
-        return t.tag2_picture;
+        return t.tag2Picture;
     case kSound:
-        return sound_picture();
+        return soundPicture();
     case kMore:
         return "Setting_More.png";
     default:
@@ -32,7 +32,7 @@ const char* picture_for(int tag, const Table& t) {
     }
 }
 
-void set_volumes(bool on) {
+void setVolumes(bool on) {
     auto& audio = eng::AudioEngine::instance();
     if (on) {
         audio.setEffectsVolume(1.0f);
@@ -45,11 +45,11 @@ void set_volumes(bool on) {
 
 } // namespace
 
-const char* sound_picture() {
+const char* soundPicture() {
     return is_music_on ? kSoundOn : kSoundOff;
 }
 
-int tag_of(eng::Ref* sender) {
+int tagOf(eng::Ref* sender) {
     auto* node = dynamic_cast<eng::Node*>(sender);
     return node ? node->tag() : -1;
 }
@@ -59,7 +59,7 @@ void build(const Fields& f, const Table& t, const eng::MenuItem::Callback& cb) {
     const float b = scaffold::uniform();
     // Settings button last, so that it lies on top of the stack.
     for (int tag : {kTag2, kSound, kShare, kMore, kSettings}) {
-        const char* pic = picture_for(tag, t);
+        const char* pic = pictureFor(tag, t);
         eng::MenuItemImage* item = eng::MenuItemImage::create(pic, pic, cb);
         if (!item) {
             continue; // a missing picture leaves the slot empty; the rest of the strip works
@@ -72,8 +72,8 @@ void build(const Fields& f, const Table& t, const eng::MenuItem::Callback& cb) {
         }
         f.panel_item[tag] = item;
         f.panel_menu[tag] = menu;
-        menu->setPosition(scaffold::design_point(100.0f, 100.0f));
-        f.layer->addChild(menu, tag == kSettings ? t.settings_menu_z : 100);
+        menu->setPosition(scaffold::designPoint(100.0f, 100.0f));
+        f.layer->addChild(menu, tag == kSettings ? t.settingsMenuZ : 100);
     }
     // Only building a panel with sound on resumes paused music.
     auto& audio = eng::AudioEngine::instance();
@@ -87,7 +87,7 @@ void build(const Fields& f, const Table& t, const eng::MenuItem::Callback& cb) {
     }
 }
 
-void set_enabled(const Fields& f, bool on) {
+void setEnabled(const Fields& f, bool on) {
     for (int k = 1; k <= *f.button_count && k < 100; ++k) {
         if (f.panel_menu[k]) {
             f.panel_menu[k]->setEnabled(on);
@@ -127,42 +127,42 @@ void bounce(const Fields& f, int tag, const Bounce& b) {
     item->runAction(eng::Sequence::create(steps));
 }
 
-void toggle_sound(const Fields& f) {
+void toggleSound(const Fields& f) {
     is_music_on = !is_music_on;
     if (eng::MenuItemImage* item = f.panel_item[kSound]) {
-        item->setNormalPicture(sound_picture());
-        item->setSelectedPicture(sound_picture());
+        item->setNormalPicture(soundPicture());
+        item->setSelectedPicture(soundPicture());
     }
     // Volumes only: the music keeps running silently and paused music stays paused.
-    set_volumes(is_music_on);
+    setVolumes(is_music_on);
     if (is_music_on) {
-        scaffold::play_effect(kTapSound); // the first play of this tap was silent
+        scaffold::playEffect(kTapSound); // the first play of this tap was silent
     }
 }
 
 int press(const Fields& f, const Table& t, int tag, int direction) {
-    scaffold::play_effect(kTapSound);
+    scaffold::playEffect(kTapSound);
     switch (tag) {
     case kSettings:
         fold(f, direction);
         break;
     case kTag2:
-        bounce(f, kTag2, t.tag2_bounce);
+        bounce(f, kTag2, t.tag2Bounce);
         break;
     case kSound:
-        bounce(f, kSound, t.sound_bounce);
-        toggle_sound(f);
+        bounce(f, kSound, t.soundBounce);
+        toggleSound(f);
         break;
     case kMore:
-        bounce(f, kMore, t.more_bounce);
+        bounce(f, kMore, t.moreBounce);
         eng::log::write("More_games");
         AdmobHelper::moreGames();
         break;
     case kShare:
-        for (int i = 1; i < t.share_taps; ++i) {
-            scaffold::play_effect(kTapSound);
+        for (int i = 1; i < t.shareTaps; ++i) {
+            scaffold::playEffect(kTapSound);
         }
-        bounce(f, kShare, t.share_bounce);
+        bounce(f, kShare, t.shareBounce);
         AdmobHelper::shareApp();
         break;
     default:

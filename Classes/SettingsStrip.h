@@ -24,13 +24,13 @@ struct Bounce {
 
 /// What differs between the two strips.
 struct Table {
-    const char* tag2_picture; // picture of the tag-2 button
-    int settings_menu_z;      // z-order of the settings button's menu
-    Bounce tag2_bounce;       // rate / home
-    Bounce sound_bounce;      // tag 3
-    Bounce more_bounce;       // tag 4
-    Bounce share_bounce;      // tag 5
-    int share_taps;           // how many times share plays the tap sound
+    const char* tag2Picture; // picture of the tag-2 button
+    int settingsMenuZ;       // z-order of the settings button's menu
+    Bounce tag2Bounce;       // rate / home
+    Bounce soundBounce;      // tag 3
+    Bounce moreBounce;       // tag 4
+    Bounce shareBounce;      // tag 5
+    int shareTaps;           // how many times share plays the tap sound
 };
 
 inline constexpr int kSettings = 1;
@@ -57,7 +57,7 @@ struct Fields {
 void build(const Fields& f, const Table& t, const eng::MenuItem::Callback& cb);
 
 /// Enables or disables the menus of slots 1 to button_count (empty slots skipped).
-void set_enabled(const Fields& f, bool on);
+void setEnabled(const Fields& f, bool on);
 
 /// Slides the strip open or closed (flips is_open): slot k moves by 100 (k - 1) sx in
 /// 0.5 + 0.2 (k - 1) s with back-out easing; `direction` 3 is to the right.
@@ -68,16 +68,16 @@ void bounce(const Fields& f, int tag, const Bounce& b);
 
 /// The sound button: flips is_music_on, its pictures and the volumes (never pauses or resumes
 /// the music); switching on plays the tap sound once more.
-void toggle_sound(const Fields& f);
+void toggleSound(const Fields& f);
 
 /// Picture of the sound button for the current switch.
-[[nodiscard]] const char* sound_picture();
+[[nodiscard]] const char* soundPicture();
 
 /// The shared part of a tap (after the caller's lock): the tap sound, then by tag: fold, the
 /// bounce of tag 2 (the caller adds its role), sound switch, more games, share. Returns `tag`.
 int press(const Fields& f, const Table& t, int tag, int direction);
 
 /// Tag of a sender (a node), -1 for anything else.
-[[nodiscard]] int tag_of(eng::Ref* sender);
+[[nodiscard]] int tagOf(eng::Ref* sender);
 
 } // namespace strip

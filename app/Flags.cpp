@@ -17,13 +17,26 @@ bool nonEmpty(const std::string& value, const char* what, std::string& error) {
     return true;
 }
 
-const std::array<Flag, 13> kFlags = {{
+const std::array<Flag, 14> kFlags = {{
     {"--headless", nullptr, "run without a window: play the script and write the trace",
      [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
     {"--frame", "WxH", "device frame in pixels (default 1024x768)",
      [](Options& o, const std::string& v, std::string& e) {
          if (!parseFrame(v, o.frame)) {
              e = "--frame wants WIDTHxHEIGHT in whole pixels, got '" + v + "'";
+             return false;
+         }
+         return true;
+     }},
+    {"--renderer", "gles|software",
+     "what draws: OpenGL ES 2.0 or our software renderer (default: gles in the window, software headless)",
+     [](Options& o, const std::string& v, std::string& e) {
+         if (v == "gles") {
+             o.renderer = RendererChoice::Gles;
+         } else if (v == "software") {
+             o.renderer = RendererChoice::Software;
+         } else {
+             e = "--renderer wants gles or software, got '" + v + "'";
              return false;
          }
          return true;

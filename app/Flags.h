@@ -9,8 +9,12 @@
 
 namespace app {
 
+/// What draws the frames: the default is the GPU in the window, software headless.
+enum class RendererChoice { Default, Software, Gles };
+
 struct Options {
     bool headless = false;
+    RendererChoice renderer = RendererChoice::Default;
     eng::Size frame{1024, 768};
     std::string dataDir;
     std::string language;

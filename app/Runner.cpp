@@ -1,24 +1,18 @@
 // The runner loop: each script command becomes frames and input on the headless runtime.
 #include "Runner.h"
 
-#include "Screenshot.h"
-
 #include "platform/headless/HeadlessRuntime.hpp"
 
 #include <cstdio>
+#include <string>
 
 namespace app {
 
 namespace {
 
-void screenshot(const std::string& file) {
-    ScreenshotFn hook = screenshotHook();
-    if (!hook) {
-        std::fprintf(stderr, "screenshot: no renderer in this build\n");
-        return;
-    }
+void screenshot(eng::HeadlessRuntime& rt, const std::string& file) {
     std::string error;
-    if (!hook(file, error)) {
+    if (!rt.screenshot(file, error)) {
         std::fprintf(stderr, "screenshot: %s\n", error.c_str());
     }
 }
@@ -62,7 +56,7 @@ int runScript(eng::HeadlessRuntime& rt, const std::vector<Command>& script) {
             rt.recordTree();
             break;
         case Op::Screenshot:
-            screenshot(c.file);
+            screenshot(rt, c.file);
             break;
         case Op::Quit:
             return ran;

@@ -124,7 +124,7 @@ bool parseLine(const std::vector<std::string>& w, Command& c, std::string& error
         if (!number(1, s)) {
             return false;
         }
-        const double frames = std::round(s * 60.0);
+        const double frames = std::round(s * eng::kFramesPerSecond);
         if (s < 0 || frames > static_cast<double>(kMaxFrames)) {
             error = "wait wants seconds from 0 to 86400, got '" + w[1] + "'";
             return false;

@@ -1,6 +1,7 @@
 // The runner's script: one command a line, checked whole before anything runs.
 #pragma once
 
+#include "core/Clock.hpp"
 #include "core/Math.hpp"
 
 #include <string>
@@ -37,7 +38,7 @@ struct Command {
 };
 
 /// Longest wait or frame count accepted: one day of frames.
-inline constexpr long long kMaxFrames = 24LL * 3600 * 60;
+inline constexpr long long kMaxFrames = 24LL * 3600 * eng::kFramesPerSecond;
 
 /// Parses a whole script. False with "file:line: message" on the first bad line; `out` then holds
 /// nothing useful.

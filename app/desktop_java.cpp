@@ -1,8 +1,10 @@
-// Natives of the desktop Java side: its exit dialog goes through the window, "yes" ends the loop.
+// Natives of the desktop Java side: its exit dialog goes through the backend, "yes" ends the loop.
 #include "desktop_java.h"
 
 #include "Globals.h"
 #include "Natives.h"
+
+#include "platform/Platform.hpp"
 
 #include <string>
 
@@ -10,8 +12,8 @@ namespace app {
 
 namespace {
 
-ConfirmFn g_confirm = nullptr;
-bool g_finish = false;
+eng::Platform* g_platform = nullptr;
+eng::PlatformEvents* g_events = nullptr;
 
 std::string text(JNIEnv* env, jstring s) {
     if (!s) {
@@ -27,19 +29,21 @@ std::string text(JNIEnv* env, jstring s) {
 }
 
 jboolean JNICALL confirmExit(JNIEnv* env, jclass, jstring title, jstring question) {
-    if (!g_confirm) {
+    if (!g_platform) {
         return JNI_FALSE;
     }
-    return g_confirm(text(env, title).c_str(), text(env, question).c_str()) ? JNI_TRUE : JNI_FALSE;
+    return g_platform->confirm(text(env, title).c_str(), text(env, question).c_str()) ? JNI_TRUE : JNI_FALSE;
 }
 
 void JNICALL finishGame(JNIEnv*, jclass) {
-    g_finish = true;
+    if (g_events) {
+        g_events->quitRequested();
+    }
 }
 
 } // namespace
 
-bool registerDesktopNatives(JNIEnv* env, ConfirmFn confirm) {
+bool registerDesktopNatives(JNIEnv* env, eng::Platform& platform, eng::PlatformEvents& events) {
     const JNINativeMethod methods[] = {
         {const_cast<char*>("confirmExit"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;)Z"),
          reinterpret_cast<void*>(&confirmExit)},
@@ -48,17 +52,15 @@ bool registerDesktopNatives(JNIEnv* env, ConfirmFn confirm) {
     bool classFound = false;
     const bool ok = trelvask_register_on_activity(env, methods, 2, classFound);
     if (ok) {
-        g_confirm = confirm;
+        g_platform = &platform;
+        g_events = &events;
     }
     return ok;
 }
 
-bool finishRequested() {
-    return g_finish;
-}
-
-void clearFinishRequest() {
-    g_finish = false;
+void unbindDesktopNatives() {
+    g_platform = nullptr;
+    g_events = nullptr;
 }
 
 } // namespace app

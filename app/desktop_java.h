@@ -3,16 +3,18 @@
 
 #include <jni.h>
 
+namespace eng {
+class Platform;
+class PlatformEvents;
+} // namespace eng
+
 namespace app {
 
-/// Asks the player; true on yes.
-using ConfirmFn = bool (*)(const char* title, const char* question);
-
-/// Binds confirmExit and finishGame on the activity class; false (nothing pending) when the
-/// class or the declarations are missing, e.g. another Java side.
-bool registerDesktopNatives(JNIEnv* env, ConfirmFn confirm);
-/// Set by finishGame: the frame loop ends after the frame in which the player said yes.
-[[nodiscard]] bool finishRequested();
-void clearFinishRequest();
+/// Binds confirmExit (asked through `platform.confirm`) and finishGame (a quit request to
+/// `events`, so the frame loop ends after the frame in which the player said yes) on the
+/// activity class. False (nothing pending) when the class or the declarations are missing,
+/// e.g. another Java side. Both must outlive the game; unbindDesktopNatives() forgets them.
+bool registerDesktopNatives(JNIEnv* env, eng::Platform& platform, eng::PlatformEvents& events);
+void unbindDesktopNatives();
 
 } // namespace app

@@ -1,9 +1,10 @@
-// trelvask: entry point. Parses the flags, checks the script, starts the game and plays the script.
+// trelvask: entry point. Parses the flags, checks the script, picks the backend and plays.
 #include "Flags.h"
 #include "Runner.h"
 #include "Script.h"
 #include "TraceWriter.h"
-#include "desktop_window.h"
+#include "banner_strip.h"
+#include "desktop.h"
 #include "monkey.h"
 
 #include "audio/AudioEngine.hpp"
@@ -14,12 +15,16 @@
 #include "core/Log.hpp"
 #include "core/Random.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
+#if TRELVASK_HAVE_EGL
+#include "platform/egl/EglScreenshots.hpp"
+#endif
 #include "scene/Application.hpp"
 #include "storage/SettingsStore.hpp"
 
 #include <jni.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +45,8 @@ void configure(const app::Options& o) {
     }
     if (!o.dataDir.empty()) {
         eng::SettingsStore::setDataDir(o.dataDir);
-        eng::SettingsStore::instance().reload();
+        // Read at launch, not now: the trace starts later and must hold the store's line.
+        eng::SettingsStore::instance().reset();
     }
     if (!o.language.empty()) {
         eng::Device::setLanguageOverride(o.language);
@@ -66,9 +72,25 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
         return kExitRunFailed;
     }
     configure(o);
+    // Asked for by name, the GPU is not quietly replaced: the pictures would not be what was asked.
+    std::unique_ptr<eng::ScreenshotSurface> gpu;
+    if (o.renderer == app::RendererChoice::Gles) {
+#if TRELVASK_HAVE_EGL
+        gpu = eng::EglScreenshots::create(&error);
+#else
+        error = "this build has no OpenGL ES renderer";
+#endif
+        if (!gpu) {
+            std::fprintf(stderr, "trelvask: --renderer gles: %s\n", error.c_str());
+            return kExitRunFailed;
+        }
+    }
     int status = 0;
     {
         eng::HeadlessRuntime runtime(o.frame);
+        // Screenshots show the desktop's placeholder banner where the screens leave room.
+        runtime.platform().banner().setStrip(&app::bannerStrip);
+        runtime.platform().setScreenshotSurface(std::move(gpu));
         if (streamTrace) {
             writer.attach(runtime.trace());
         }
@@ -92,7 +114,7 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
             app::runScript(runtime, script);
         }
     }
-    delete eng::Application::instance();
+    JNI_OnUnload(eng::jni::javaVM(), nullptr);
     if (!writer.close()) {
         std::fprintf(stderr, "trelvask: writing the trace failed\n");
         return kExitRunFailed;

@@ -15,6 +15,7 @@
 #include "Setting_Playarea.h"
 
 #include "audio/AudioEngine.hpp"
+#include "core/Clock.hpp"
 #include "core/Trace.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
 #include "scene/Director.hpp"
@@ -42,7 +43,7 @@ namespace app {
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+using eng::kFramesPerSecond;
 /// Longest the app-wide input may stay off: 5 simulated seconds.
 constexpr int kMaxInputOffFrames = 5 * kFramesPerSecond;
 constexpr std::size_t kRing = 24;

@@ -10,7 +10,7 @@
 #include "RoomDecoration.h"
 
 #include "core/Ref.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <benchmark/benchmark.h>
 

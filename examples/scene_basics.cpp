@@ -2,13 +2,13 @@
 #include "actions/Actions.hpp"
 #include "core/Log.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
+#include "render/Texture.hpp"
 #include "scene/Application.hpp"
 #include "scene/Director.hpp"
 #include "scene/GLView.hpp"
 #include "scene/Layer.hpp"
 #include "scene/Scene.hpp"
 #include "scene/Sprite.hpp"
-#include "scene/Texture.hpp"
 #include "ui/Menu.hpp"
 
 #include <cstdio>

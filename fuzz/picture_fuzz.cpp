@@ -1,6 +1,6 @@
 // Fuzzes the picture loader through a file, as the texture cache reads it: a texture or null, never a crash.
 #include "core/Ref.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -6,11 +6,12 @@
 #include "TraceWriter.h"
 
 #include "audio/AudioEngine.hpp"
-#include "bridge/AppSide.hpp"
 #include "core/Assets.hpp"
 #include "core/Device.hpp"
 #include "core/Log.hpp"
 #include "core/Random.hpp"
+#include "core/Trace.hpp"
+#include "platform/FrameLoop.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
 #include "platform/web/WebPlatform.hpp"
 #include "scene/Application.hpp"
@@ -42,73 +43,48 @@ EM_JS(void, web_script_done, (int commands), {
 
 namespace {
 
-/// The frame of the game as the browser backend steps it: events in, one engine frame (drawn by
-/// the director with the platform's renderer), presented; a script's input in place of the
-/// player's when one plays.
-class WebFrame : public eng::FrameStep, public eng::PlatformEvents {
+/// A runner script played on the page: its input and commands around each step of the frame
+/// loop, in place of the player's.
+class ScriptedStep : public eng::FrameStep {
 public:
-    WebFrame(eng::WebPlatform& platform, eng::HeadlessRuntime& runtime) : m_platform(platform), m_rt(runtime) {}
-
-    void play(std::vector<app::Command> script) {
+    ScriptedStep(eng::FrameLoop& loop, std::vector<app::Command> script) : m_loop(loop) {
         app::ScriptPlayer::Actions act;
         eng::Director& d = eng::Director::instance();
-        act.toPixels = [this](eng::Vec2 w) { return m_rt.worldToPixels(w); };
+        act.toPixels = [](eng::Vec2 w) {
+            eng::GLView* v = eng::Director::instance().openGLView();
+            return v ? v->worldToFrame(w) : w;
+        };
         act.touch = [&d](eng::TouchPhase p, int id, eng::Vec2 px) { d.queueTouch(p, id, px); };
         act.key = [&d](eng::KeyCode k, bool down) { d.queueKey(k, down); };
-        act.background = [this] { m_rt.enterBackground(); };
-        act.foreground = [this] { m_rt.enterForeground(); };
-        act.dump = [this] { m_rt.recordTree(); };
+        act.background = [this] { m_loop.background(); };
+        act.foreground = [this] { m_loop.foreground(); };
+        act.dump = [] { eng::HeadlessRuntime::recordTree(); };
         act.screenshot = [](const std::string& file) { web_screenshot(file.c_str()); };
         m_player.emplace(std::move(script), std::move(act));
     }
 
     bool step() override {
-        if (m_player && !m_player->beforeFrame()) {
+        if (!m_player->beforeFrame()) {
             std::fflush(stdout);
             web_script_done(m_player->commandsRun());
             return false;
         }
-        m_platform.pumpEvents(*this);
-        if (m_quit) {
-            return false;
-        }
-        eng::Director::instance().mainLoop();
-        m_platform.present();
-        if (m_player) {
-            m_player->afterFrame();
-        }
-        return true;
-    }
-
-    void touch(eng::TouchPhase phase, int id, eng::Vec2 pixel) override {
-        eng::Director::instance().queueTouch(phase, id, pixel);
-    }
-    void key(eng::KeyCode key, bool pressed) override { eng::Director::instance().queueKey(key, pressed); }
-    void background() override { m_rt.enterBackground(); }
-    void foreground() override { m_rt.enterForeground(); }
-    void resized() override {
-        if (eng::GLView* view = eng::Director::instance().openGLView()) {
-            view->setFrameSize(m_platform.frameSize());
-        }
-    }
-    void quitRequested() override {
-        // The page goes: what the player earned is already saved at each change; save once more.
-        eng::SettingsStore::instance().flush();
-        m_quit = true;
+        const bool on = m_loop.step();
+        m_player->afterFrame();
+        return on;
     }
 
 private:
-    eng::WebPlatform& m_platform;
-    eng::HeadlessRuntime& m_rt;
+    eng::FrameLoop& m_loop;
     std::optional<app::ScriptPlayer> m_player;
-    bool m_quit = false;
 };
 
 // The page lives on after main returns: these stay for its whole life.
 std::unique_ptr<eng::WebPlatform> g_platform;
-std::unique_ptr<eng::HeadlessRuntime> g_runtime;
-std::unique_ptr<WebFrame> g_frame;
-app::TraceWriter g_trace;
+std::unique_ptr<eng::FrameLoop> g_loop;
+std::unique_ptr<ScriptedStep> g_script;
+eng::Trace g_trace;
+app::TraceWriter g_traceOut;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "trelvask: %s\n", message.c_str());
@@ -121,9 +97,7 @@ int fail(const std::string& message) {
 extern "C" {
 /// A `tree` record of the running scene, for tests that play with real input.
 EMSCRIPTEN_KEEPALIVE void trelvask_web_dump() {
-    if (g_runtime) {
-        g_runtime->recordTree();
-    }
+    eng::HeadlessRuntime::recordTree();
 }
 }
 
@@ -149,16 +123,19 @@ int main(int argc, char** argv) {
     }
 
     eng::log::setEcho(o.verbose);
-    eng::Assets::setRoot(o.assets.empty() ? "/assets" : o.assets);
+    if (!o.assets.empty()) {
+        eng::Assets::setRoot(o.assets);
+    }
+    // The page copied the folder in from IndexedDB; read at launch, under the trace, as the runner does.
     eng::SettingsStore::setDataDir(o.dataDir.empty() ? "/data" : o.dataDir);
-    // Read now, as the runner does, so the trace starts at the launch on both.
-    eng::SettingsStore::instance().reload();
+    eng::SettingsStore::instance().reset();
     if (!o.language.empty()) {
         eng::Device::setLanguageOverride(o.language);
     }
     if (o.hasSeed) {
         eng::Random::seed(o.seed);
     }
+    eng::AudioEngine::instance().recordingBackend().setKeepHistory(false);
 
     eng::WebPlatform::Options po;
     po.scripted = !script.empty();
@@ -168,32 +145,25 @@ int main(int argc, char** argv) {
     if (!g_platform->canOpenWindow(&why)) {
         return fail(why);
     }
-
-    eng::AudioEngine::instance().recordingBackend().setKeepHistory(false);
-    eng::AudioEngine::instance().setBackend(g_platform->audio());
-    eng::bridge::setAppSide(g_platform->appSide());
-
-    g_runtime = std::make_unique<eng::HeadlessRuntime>(g_platform->frameSize());
+    g_loop = std::make_unique<eng::FrameLoop>(*g_platform);
     if (o.traceGiven) {
-        if (!g_trace.open("-", error)) {
+        if (!g_traceOut.open("-", error)) {
             return fail(error);
         }
-        g_trace.attach(g_runtime->trace());
-    } else {
-        g_runtime->trace().keep = false;
+        g_traceOut.attach(g_trace);
+        eng::Trace::attach(&g_trace);
     }
     eng::log::writeTagged(eng::log::Priority::Debug, "main", "web: page loaded");
     // Registers itself as the engine's application; kept for the page's life.
     new AppDelegate;
-    if (!g_runtime->launch(*eng::Application::instance())) {
+    if (!g_loop->launch(*eng::Application::instance())) {
         return fail("the game did not launch");
     }
-    eng::Director::instance().setRenderer(g_platform->renderer());
-
-    g_frame = std::make_unique<WebFrame>(*g_platform, *g_runtime);
     if (!script.empty()) {
-        g_frame->play(std::move(script));
+        g_script = std::make_unique<ScriptedStep>(*g_loop, std::move(script));
+        g_platform->run(*g_script);
+    } else {
+        g_platform->run(*g_loop);
     }
-    g_platform->run(*g_frame);
     return 0;
 }

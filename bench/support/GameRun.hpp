@@ -115,7 +115,7 @@ inline void report(benchmark::State& state, const Stats& s) {
 class GameRun {
 public:
     explicit GameRun(bool launchGame = true, eng::Size frame = {1024, 768}) {
-        reset_shared_globals();
+        resetSharedGlobals();
         eng::SettingsStore::setDataDir(m_data.path());
         eng::SettingsStore::instance().reset();
         eng::AudioEngine::instance().reset();
@@ -132,7 +132,7 @@ public:
     }
     ~GameRun() {
         m_rt.reset();
-        delete eng::Application::instance();
+        JNI_OnUnload(eng::jni::javaVM(), nullptr);
     }
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;

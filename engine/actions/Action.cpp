@@ -12,7 +12,7 @@ namespace {
 constexpr double kTimeTolerance = 1e-6;
 } // namespace
 
-void Action::startWithTarget(Node* target) {
+void Action::startWithTarget(ActionTarget* target) {
     m_target = target;
 }
 
@@ -28,7 +28,7 @@ bool ActionInterval::validDuration(double duration) {
     return std::isfinite(duration) && duration >= 0;
 }
 
-void ActionInterval::startWithTarget(Node* target) {
+void ActionInterval::startWithTarget(ActionTarget* target) {
     Action::startWithTarget(target);
     m_elapsed = 0;
     m_done = false;
@@ -48,7 +48,7 @@ double ActionInterval::step(double dt) {
     return 0;
 }
 
-void ActionInstant::startWithTarget(Node* target) {
+void ActionInstant::startWithTarget(ActionTarget* target) {
     Action::startWithTarget(target);
     m_done = false;
 }

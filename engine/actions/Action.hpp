@@ -1,11 +1,10 @@
 // Base classes of timed node actions: run by the ActionManager, stepped by frame time.
 #pragma once
 
+#include "actions/ActionTarget.hpp"
 #include "core/Ref.hpp"
 
 namespace eng {
-
-class Node;
 
 /// An action changes its target node over time. The manager starts it, steps it once a
 /// frame with the frame time and removes it once it is done. `step` returns the part of dt
@@ -14,7 +13,7 @@ class Node;
 class Action : public Ref {
 public:
     /// (Re)starts the action on `target`, taking its start values from the node as it is now.
-    virtual void startWithTarget(Node* target);
+    virtual void startWithTarget(ActionTarget* target);
     /// Advances by dt seconds; returns the time not used (dt itself when already done).
     virtual double step(double dt) = 0;
     [[nodiscard]] virtual bool isDone() const = 0;
@@ -23,7 +22,7 @@ public:
     /// A fresh copy, not started, autoreleased (null when out of memory).
     [[nodiscard]] virtual Action* clone() const = 0;
 
-    [[nodiscard]] Node* target() const { return m_target; }
+    [[nodiscard]] ActionTarget* target() const { return m_target; }
     [[nodiscard]] int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 
@@ -31,7 +30,7 @@ protected:
     Action() = default;
 
 private:
-    Node* m_target = nullptr;
+    ActionTarget* m_target = nullptr;
     int m_tag = -1;
 };
 
@@ -54,7 +53,7 @@ private:
 /// summed frame times land on their frame) calls update(1.0f) exactly, once.
 class ActionInterval : public FiniteTimeAction {
 public:
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     double step(double dt) override;
     [[nodiscard]] bool isDone() const override { return m_done; }
     /// Applies progress t (0 = start values, 1 = end values; easings may go beyond).
@@ -78,7 +77,7 @@ private:
 /// An action that happens at once (duration 0): its first step performs it.
 class ActionInstant : public FiniteTimeAction {
 public:
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     double step(double dt) override;
     [[nodiscard]] bool isDone() const override { return m_done; }
     [[nodiscard]] ActionInstant* clone() const override = 0;
@@ -86,7 +85,7 @@ public:
 protected:
     ActionInstant() : FiniteTimeAction(0) {}
     /// What the action does, on its target.
-    virtual void execute(Node* target) = 0;
+    virtual void execute(ActionTarget* target) = 0;
 
 private:
     bool m_done = false;

@@ -3,7 +3,6 @@
 
 #include "actions/Action.hpp"
 #include "core/Log.hpp"
-#include "scene/Node.hpp"
 
 #include <utility>
 
@@ -13,7 +12,7 @@ namespace {
 constexpr std::size_t kReserve = 256;
 } // namespace
 
-void ActionManager::addAction(Action* action, Node* target, bool paused) {
+void ActionManager::addAction(Action* action, ActionTarget* target, bool paused) {
     if (action == nullptr || target == nullptr) {
         return;
     }
@@ -59,7 +58,7 @@ void ActionManager::removeAction(Action* action) {
     }
 }
 
-void ActionManager::removeAllActionsFromTarget(Node* target) {
+void ActionManager::removeAllActionsFromTarget(ActionTarget* target) {
     bool any = false;
     for (auto* list : {&m_entries, &m_added}) {
         for (Entry& e : *list) {
@@ -74,7 +73,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     }
 }
 
-int ActionManager::numberOfRunningActions(const Node* target) const {
+int ActionManager::numberOfRunningActions(const ActionTarget* target) const {
     int n = 0;
     for (const auto* list : {&m_entries, &m_added}) {
         for (const Entry& e : *list) {
@@ -84,15 +83,15 @@ int ActionManager::numberOfRunningActions(const Node* target) const {
     return n;
 }
 
-void ActionManager::pauseTarget(Node* target) {
+void ActionManager::pauseTarget(ActionTarget* target) {
     setPaused(target, true);
 }
 
-void ActionManager::resumeTarget(Node* target) {
+void ActionManager::resumeTarget(ActionTarget* target) {
     setPaused(target, false);
 }
 
-void ActionManager::setPaused(Node* target, bool paused) {
+void ActionManager::setPaused(ActionTarget* target, bool paused) {
     for (auto* list : {&m_entries, &m_added}) {
         for (Entry& e : *list) {
             if (e.target == target) {
@@ -104,7 +103,7 @@ void ActionManager::setPaused(Node* target, bool paused) {
 
 void ActionManager::stepEntry(Entry& e, double dt) {
     // Keeps the node alive while its action runs: a callback may remove it from the tree.
-    RefPtr<Node> keep(e.target);
+    RefPtr<Ref> keep(&e.target->asRef());
     if (e.fresh) {
         // The first step happens in the frame the action starts counting, with no time, from
         // the node as it is now (it may have been placed after runAction).

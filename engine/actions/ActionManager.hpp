@@ -8,7 +8,7 @@
 namespace eng {
 
 class Action;
-class Node;
+class ActionTarget;
 
 /// Actions of a node start counting when the node is running (its scene started) and
 /// are stepped with the frame time; an action finished in a frame is removed that frame.
@@ -16,12 +16,12 @@ class Node;
 class ActionManager {
 public:
     /// Retains the action and starts it on `target`. `paused` for nodes not running yet.
-    void addAction(Action* action, Node* target, bool paused);
+    void addAction(Action* action, ActionTarget* target, bool paused);
     void removeAction(Action* action);
-    void removeAllActionsFromTarget(Node* target);
-    [[nodiscard]] int numberOfRunningActions(const Node* target) const;
-    void pauseTarget(Node* target);
-    void resumeTarget(Node* target);
+    void removeAllActionsFromTarget(ActionTarget* target);
+    [[nodiscard]] int numberOfRunningActions(const ActionTarget* target) const;
+    void pauseTarget(ActionTarget* target);
+    void resumeTarget(ActionTarget* target);
     /// Advances every unpaused action by dt seconds.
     void update(double dt);
     [[nodiscard]] std::size_t actionCount() const;
@@ -30,13 +30,13 @@ public:
 private:
     struct Entry {
         RefPtr<Action> action;
-        Node* target = nullptr;
+        ActionTarget* target = nullptr;
         bool paused = false;
         bool dead = false;
         bool fresh = true; // started this frame: first step is 0
     };
     void retire(Entry& e);
-    void setPaused(Node* target, bool paused);
+    void setPaused(ActionTarget* target, bool paused);
     void stepEntry(Entry& e, double dt);
     /// Drops dead entries (outside update) and lets waiting additions join.
     void collect();

@@ -1,8 +1,6 @@
 // Moves, scales, rotations, delays, groups, repetition, easing and instant actions.
 #include "actions/Actions.hpp"
 
-#include "scene/Node.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -56,7 +54,7 @@ MoveBy* MoveBy::create(float duration, Vec2 delta) {
     return autoreleased(new (std::nothrow) MoveBy(duration, delta));
 }
 
-void MoveBy::startWithTarget(Node* target) {
+void MoveBy::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     m_start = target->position();
     m_previous = m_start;
@@ -66,7 +64,7 @@ void MoveBy::startWithTarget(Node* target) {
 }
 
 void MoveBy::update(float t) {
-    Node* n = target();
+    ActionTarget* n = target();
     Vec2 now = n->position();
     // Whatever moved the node since our last step stays: it becomes part of our base.
     m_othersX += static_cast<double>(now.x) - m_previous.x;
@@ -93,7 +91,7 @@ MoveTo* MoveTo::create(float duration, Vec2 target) {
     return autoreleased(new (std::nothrow) MoveTo(duration, target));
 }
 
-void MoveTo::startWithTarget(Node* target) {
+void MoveTo::startWithTarget(ActionTarget* target) {
     m_delta = m_target - target->position();
     MoveBy::startWithTarget(target);
     m_end = m_target;
@@ -116,7 +114,7 @@ ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
     return autoreleased(new (std::nothrow) ScaleTo(duration, sx, sy));
 }
 
-void ScaleTo::startWithTarget(Node* target) {
+void ScaleTo::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     m_startX = target->scaleX();
     m_startY = target->scaleY();
@@ -157,7 +155,7 @@ float RotateTo::shortestTurn(float from, float to) {
     return turn;
 }
 
-void RotateTo::startWithTarget(Node* target) {
+void RotateTo::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     m_start = target->rotation();
     m_turn = shortestTurn(m_start, m_degrees);
@@ -180,7 +178,7 @@ RotateBy* RotateBy::create(float duration, float deltaDegrees) {
     return autoreleased(new (std::nothrow) RotateBy(duration, deltaDegrees));
 }
 
-void RotateBy::startWithTarget(Node* target) {
+void RotateBy::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     m_start = target->rotation();
 }
@@ -227,7 +225,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     return autoreleased(new (std::nothrow) Sequence(std::move(parts), total));
 }
 
-void Sequence::startWithTarget(Node* target) {
+void Sequence::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     m_current = 0;
     m_time = 0;
@@ -308,7 +306,7 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     return autoreleased(new (std::nothrow) Spawn(std::move(parts), longest));
 }
 
-void Spawn::startWithTarget(Node* target) {
+void Spawn::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     m_finished = false;
     m_time = 0;
@@ -387,7 +385,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     return autoreleased(new (std::nothrow) RepeatForever(action));
 }
 
-void RepeatForever::startWithTarget(Node* target) {
+void RepeatForever::startWithTarget(ActionTarget* target) {
     Action::startWithTarget(target);
     m_inner->startWithTarget(target);
 }
@@ -427,7 +425,7 @@ EaseAction* EaseAction::create(ActionInterval* action, Ease curve) {
     return autoreleased(new (std::nothrow) EaseAction(action, curve));
 }
 
-void EaseAction::startWithTarget(Node* target) {
+void EaseAction::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     m_inner->startWithTarget(target);
 }
@@ -465,14 +463,14 @@ EaseBackOut* EaseBackOut::clone() const {
 Hide* Hide::create() {
     return autoreleased(new (std::nothrow) Hide());
 }
-void Hide::execute(Node* target) {
+void Hide::execute(ActionTarget* target) {
     target->setVisible(false);
 }
 
 Show* Show::create() {
     return autoreleased(new (std::nothrow) Show());
 }
-void Show::execute(Node* target) {
+void Show::execute(ActionTarget* target) {
     target->setVisible(true);
 }
 
@@ -483,7 +481,7 @@ CallFunc* CallFunc::create(std::function<void()> fn) {
     return autoreleased(new (std::nothrow) CallFunc(std::move(fn)));
 }
 
-void CallFunc::execute(Node* /*target*/) {
+void CallFunc::execute(ActionTarget* /*target*/) {
     m_fn();
 }
 

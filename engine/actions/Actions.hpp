@@ -13,8 +13,6 @@
 
 namespace eng {
 
-class Sprite;
-
 // Every create() returns an autoreleased action, or null on bad input (negative or
 // non-finite duration, null or empty parts) or when out of memory.
 
@@ -25,7 +23,7 @@ class Sprite;
 class MoveBy : public ActionInterval {
 public:
     static MoveBy* create(float duration, Vec2 delta);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
     [[nodiscard]] MoveBy* clone() const override;
 
@@ -46,7 +44,7 @@ private:
 class MoveTo : public MoveBy {
 public:
     static MoveTo* create(float duration, Vec2 target);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     [[nodiscard]] MoveTo* clone() const override;
 
 private:
@@ -59,7 +57,7 @@ class ScaleTo : public ActionInterval {
 public:
     static ScaleTo* create(float duration, float s);
     static ScaleTo* create(float duration, float sx, float sy);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
     [[nodiscard]] ScaleTo* clone() const override;
 
@@ -76,7 +74,7 @@ private:
 class RotateTo : public ActionInterval {
 public:
     static RotateTo* create(float duration, float degrees);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
     [[nodiscard]] RotateTo* clone() const override;
     /// The turn RotateTo makes from `from` to `to` (the rule above).
@@ -94,7 +92,7 @@ private:
 class RotateBy : public ActionInterval {
 public:
     static RotateBy* create(float duration, float deltaDegrees);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
     [[nodiscard]] RotateBy* clone() const override;
 
@@ -123,7 +121,7 @@ class Sequence : public ActionInterval {
 public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     double step(double dt) override;
     [[nodiscard]] bool isDone() const override { return m_current >= m_actions.size(); }
     void update(float t) override;
@@ -143,7 +141,7 @@ class Spawn : public ActionInterval {
 public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     double step(double dt) override;
     [[nodiscard]] bool isDone() const override { return m_finished; }
     void update(float t) override;
@@ -162,7 +160,7 @@ private:
 class RepeatForever : public Action {
 public:
     static RepeatForever* create(ActionInterval* action);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     double step(double dt) override;
     [[nodiscard]] bool isDone() const override { return false; }
     void stop() override;
@@ -178,7 +176,7 @@ private:
 class EaseAction : public ActionInterval {
 public:
     static EaseAction* create(ActionInterval* action, Ease curve);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
     void stop() override;
     [[nodiscard]] EaseAction* clone() const override;
@@ -212,7 +210,7 @@ public:
 
 private:
     Hide() = default;
-    void execute(Node* target) override;
+    void execute(ActionTarget* target) override;
 };
 
 /// Makes the node visible.
@@ -223,7 +221,7 @@ public:
 
 private:
     Show() = default;
-    void execute(Node* target) override;
+    void execute(ActionTarget* target) override;
 };
 
 /// Calls a function (once per run).
@@ -234,7 +232,7 @@ public:
 
 private:
     explicit CallFunc(std::function<void()> fn) : m_fn(std::move(fn)) {}
-    void execute(Node* target) override;
+    void execute(ActionTarget* target) override;
     std::function<void()> m_fn;
 };
 
@@ -261,9 +259,8 @@ private:
 class Animate : public ActionInterval {
 public:
     static Animate* create(Animation* animation);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
-    void stop() override;
     [[nodiscard]] Animate* clone() const override;
     [[nodiscard]] Animation* animation() const { return m_animation.get(); }
     /// The frame last shown, -1 before the first.
@@ -272,7 +269,6 @@ public:
 private:
     explicit Animate(Animation* animation) : ActionInterval(animation->duration()), m_animation(animation) {}
     RefPtr<Animation> m_animation;
-    Sprite* m_sprite = nullptr;
     int m_shown = -1;
 };
 

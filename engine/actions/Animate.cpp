@@ -1,8 +1,6 @@
 // Frame animation: shows picture files one after another on a sprite.
 #include "actions/Actions.hpp"
 
-#include "scene/Sprite.hpp"
-
 #include <cmath>
 #include <new>
 
@@ -30,9 +28,8 @@ Animate* Animate::create(Animation* animation) {
     return a;
 }
 
-void Animate::startWithTarget(Node* target) {
+void Animate::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
-    m_sprite = dynamic_cast<Sprite*>(target);
     m_shown = -1;
 }
 
@@ -47,14 +44,10 @@ void Animate::update(float t) {
         return;
     }
     m_shown = index;
-    if (m_sprite != nullptr) {
-        m_sprite->setTexture(frames[static_cast<std::size_t>(index)]); // a missing picture keeps the old one
+    // Only sprites show pictures; a missing picture keeps the old one.
+    if (ActionTarget* t = target()) {
+        (void)t->showPicture(frames[static_cast<std::size_t>(index)]);
     }
-}
-
-void Animate::stop() {
-    m_sprite = nullptr;
-    ActionInterval::stop();
 }
 
 Animate* Animate::clone() const {

@@ -11,8 +11,8 @@ void setAppSide(AppSide* side) {
     g_side = side;
 }
 
-AppSide* appSide() {
-    return g_side;
+AppSide& appSide() {
+    return g_side ? *g_side : defaultAppSide();
 }
 
 } // namespace eng::bridge

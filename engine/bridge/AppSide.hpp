@@ -7,6 +7,7 @@ enum class Returns { Void, Float };
 
 /// One lookup-and-call path over any app side. A request the app side cannot take (no such
 /// class or method, it threw) is dropped: one log line where the app side reports it, false.
+/// Each request is recorded in the trace as a `bridge` record (method, found or not).
 class AppSide {
 public:
     virtual ~AppSide() = default;
@@ -16,8 +17,13 @@ public:
                             float* answer) = 0;
 };
 
-/// The app side requests go to; null drops every request. Not owned.
+/// The app side requests go to: defaultAppSide() (natively the JNI one, over the process's Java
+/// VM, which drops every request while no VM runs) until another is set. Not owned; null goes
+/// back to the default.
 void setAppSide(AppSide* side);
-[[nodiscard]] AppSide* appSide();
+[[nodiscard]] AppSide& appSide();
+/// The build's own app side, used while none is set: JniAppSide natively, the page's
+/// (bridge/web) in a browser build.
+[[nodiscard]] AppSide& defaultAppSide();
 
 } // namespace eng::bridge

@@ -1,8 +1,6 @@
 // The process's Java VM and the lookups every bridge call makes.
 #include "bridge/Jni.hpp"
 
-#include "bridge/JniAppSide.hpp"
-
 #include "core/Log.hpp"
 #include "core/Trace.hpp"
 
@@ -56,9 +54,6 @@ void describe(JNIEnv* env, jthrowable t, char* buf, size_t size) {
 
 void setJavaVM(JavaVM* vm) {
     g_vm.store(vm);
-    // Where a VM is given (or none, on purpose) the bridge talks JNI; without a VM it drops quietly.
-    static bridge::JniAppSide side;
-    bridge::setAppSide(&side);
 }
 
 JavaVM* javaVM() {

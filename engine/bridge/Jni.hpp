@@ -12,8 +12,7 @@ struct StaticMethodInfo {
     jmethodID methodID;
 };
 
-/// Keeps the VM for the process and makes JNI the bridge's app side; null means "no Java side":
-/// every request is dropped.
+/// Keeps the VM for the process; null means "no Java side": every request is dropped.
 void setJavaVM(JavaVM* vm);
 [[nodiscard]] JavaVM* javaVM();
 

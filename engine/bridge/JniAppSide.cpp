@@ -1,4 +1,4 @@
-// Static calls into the JVM for the bridge's requests.
+// Static calls into the Java side: lookup, call, exception check, local reference released.
 #include "bridge/JniAppSide.hpp"
 
 #include "bridge/Jni.hpp"
@@ -27,6 +27,11 @@ bool JniAppSide::callStatic(const char* className, const char* method, const cha
         *answer = result;
     }
     return true;
+}
+
+AppSide& defaultAppSide() {
+    static JniAppSide jni;
+    return jni;
 }
 
 } // namespace eng::bridge

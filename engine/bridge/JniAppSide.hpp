@@ -1,13 +1,14 @@
-// The app side as a JVM: static methods of the app's activity class, called through JNI.
+// The app side on the desktop and on Android: the activity class's static methods through JNI.
 #pragma once
 
 #include "bridge/AppSide.hpp"
 
 namespace eng::bridge {
 
-/// Looks each method up afresh (the Java side may change under us), calls it, releases the
-/// class reference and clears what it threw. Without a VM every request is dropped quietly.
-class JniAppSide : public AppSide {
+/// Each call: the calling thread's env, FindClass + GetStaticMethodID (jni::getStaticMethodInfo,
+/// which traces the lookup and logs a failure), the call, the exception check, and the class
+/// reference released. Without a VM every request is dropped quietly. Keeps nothing between calls.
+class JniAppSide final : public AppSide {
 public:
     bool callStatic(const char* className, const char* method, const char* signature, Returns returns,
                     float* answer) override;

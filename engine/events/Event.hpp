@@ -6,7 +6,7 @@
 
 namespace eng {
 
-class Node;
+class EventTarget;
 
 /// Key codes. 6 is the Back key (Android Back; Escape on the desktop).
 enum class KeyCode : int {
@@ -66,8 +66,8 @@ public:
     [[nodiscard]] KeyCode keyCode() const { return m_key; }
     [[nodiscard]] bool isPressed() const { return m_pressed; }
     /// The node of the listener being called.
-    [[nodiscard]] Node* currentTarget() const { return m_target; }
-    void setCurrentTarget(Node* n) { m_target = n; }
+    [[nodiscard]] EventTarget* currentTarget() const { return m_target; }
+    void setCurrentTarget(EventTarget* n) { m_target = n; }
     void stopPropagation() { m_stopped = true; }
     [[nodiscard]] bool isStopped() const { return m_stopped; }
 
@@ -77,7 +77,7 @@ private:
     KeyCode m_key = KeyCode::None;
     bool m_pressed = false;
     bool m_stopped = false;
-    Node* m_target = nullptr;
+    EventTarget* m_target = nullptr;
 };
 
 } // namespace eng

@@ -2,9 +2,6 @@
 #include "events/EventDispatcher.hpp"
 
 #include "core/Trace.hpp"
-#include "scene/Director.hpp"
-#include "scene/Layer.hpp"
-#include "scene/Scene.hpp"
 
 #include <algorithm>
 
@@ -14,7 +11,7 @@ namespace {
 // Keeps a node alive while its handler runs (the handler may remove it).
 class NodeGuard {
 public:
-    explicit NodeGuard(Node* n) : m_n(n) {
+    explicit NodeGuard(EventTarget* n) : m_n(n ? &n->asRef() : nullptr) {
         if (m_n) {
             m_n->retain();
         }
@@ -28,7 +25,7 @@ public:
     NodeGuard& operator=(const NodeGuard&) = delete;
 
 private:
-    Node* m_n;
+    Ref* m_n;
 };
 } // namespace
 
@@ -43,7 +40,7 @@ EventDispatcher::~EventDispatcher() {
     clear();
 }
 
-void EventDispatcher::addListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+void EventDispatcher::addListenerWithSceneGraphPriority(EventListener* listener, EventTarget* node) {
     if (!listener || !node || listener->m_registered) {
         return;
     }
@@ -69,7 +66,7 @@ void EventDispatcher::removeListener(EventListener* listener) {
                       m_listeners.end());
 }
 
-void EventDispatcher::removeListenersForNode(Node* node) {
+void EventDispatcher::removeListenersForNode(const EventTarget* node) {
     if (!node) {
         return;
     }
@@ -80,7 +77,8 @@ void EventDispatcher::removeListenersForNode(Node* node) {
     }
 }
 
-void EventDispatcher::setListenersEnabledForNode(Node* node, EventListener::Type type, bool enabled) {
+void EventDispatcher::setListenersEnabledForNode(const EventTarget* node, EventListener::Type type,
+                                                 bool enabled) {
     for (auto& l : m_listeners) {
         if (l->m_node == node && l->m_type == type) {
             l->m_enabled = enabled;
@@ -88,7 +86,7 @@ void EventDispatcher::setListenersEnabledForNode(Node* node, EventListener::Type
     }
 }
 
-int EventDispatcher::listenerCount(const Node* node) const {
+int EventDispatcher::listenerCount(const EventTarget* node) const {
     int n = 0;
     for (const auto& l : m_listeners) {
         n += l->m_node == node ? 1 : 0;
@@ -108,48 +106,31 @@ bool EventDispatcher::deliverable(const EventListener* l) const {
     if (!l->m_registered || !l->m_enabled || !l->m_node || !l->m_node->isRunning()) {
         return false;
     }
-    if (l->m_type == EventListener::Type::Touch) {
-        const auto* layer = dynamic_cast<const Layer*>(l->m_node);
-        if (layer && !layer->isTouchEnabled()) {
-            return false;
-        }
-    }
-    return true;
+    return l->m_type != EventListener::Type::Touch || l->m_node->takesTouches();
 }
 
-void EventDispatcher::collect(EventListener::Type type) {
+void EventDispatcher::collect(EventTarget* scene, EventListener::Type type) {
     m_snapshot.clear();
-    Scene* scene = Director::instance().runningScene();
     if (!scene || m_listeners.empty()) {
         return;
     }
-    const bool needVisible = type == EventListener::Type::Touch;
-    // Reverse drawing order: front children (z >= 0, last first), the node, back children.
-    auto walk = [&](auto& self, Node* n) -> void {
-        if (needVisible && !n->isVisible()) {
-            return;
-        }
-        const auto& kids = n->children();
-        std::size_t split = 0;
-        while (split < kids.size() && kids[split]->localZOrder() < 0) {
-            ++split;
-        }
-        for (std::size_t i = kids.size(); i-- > split;) {
-            self(self, kids[i]);
-        }
-        for (const auto& l : m_listeners) {
-            if (l->m_node == n && l->m_type == type && deliverable(l.get())) {
-                m_snapshot.push_back(l);
+    // The scene walks itself front-most first; each node's listeners keep their registration order.
+    struct Collector final : EventTarget::Visitor {
+        EventDispatcher& self;
+        EventListener::Type type;
+        Collector(EventDispatcher& d, EventListener::Type t) : self(d), type(t) {}
+        void visit(EventTarget& n) override {
+            for (const auto& l : self.m_listeners) {
+                if (l->m_node == &n && l->m_type == type && self.deliverable(l.get())) {
+                    self.m_snapshot.push_back(l);
+                }
             }
         }
-        for (std::size_t i = split; i-- > 0;) {
-            self(self, kids[i]);
-        }
-    };
-    walk(walk, scene);
+    } collector(*this, type);
+    scene->visitFrontToBack(type == EventListener::Type::Touch, collector);
 }
 
-void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 world, Vec2 pixel) {
+void EventDispatcher::dispatchTouch(EventTarget* scene, TouchPhase phase, int id, Vec2 world, Vec2 pixel) {
     if (!m_enabled) {
         return; // dropped, ends included
     }
@@ -163,7 +144,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 world, Vec2 p
             m_touches.erase(old); // its end was lost: a new touch starts
         }
         RefPtr<Touch> touch(Touch::create(id, world, pixel));
-        collect(EventListener::Type::Touch);
+        collect(scene, EventListener::Type::Touch);
         std::vector<RefPtr<TouchListener>> claimed;
         std::vector<RefPtr<EventListener>> snapshot;
         snapshot.swap(m_snapshot);
@@ -241,11 +222,11 @@ void EventDispatcher::deliverToClaimants(TouchPhase phase, Touch* touch,
     }
 }
 
-void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
+void EventDispatcher::dispatchKey(EventTarget* scene, KeyCode key, bool pressed) {
     if (!m_enabled) {
         return;
     }
-    collect(EventListener::Type::Keyboard);
+    collect(scene, EventListener::Type::Keyboard);
     std::vector<RefPtr<EventListener>> snapshot;
     snapshot.swap(m_snapshot);
     for (const auto& l : snapshot) {

@@ -8,11 +8,13 @@
 
 namespace eng {
 
-/// Rules:
+/// The director hands it the running scene with each event (an EventTarget: the dispatcher
+/// knows nothing else of the scene graph). Rules:
 /// - Touch listeners are tried front-most node first: reverse drawing order over the whole
 ///   running scene (z-order, then order of arrival; a node's children with z >= 0 are in
 ///   front of it). Listeners of one node keep their order of registration.
-/// - Skipped: disabled listeners, listeners of layers whose touch is off, of nodes not in
+/// - Skipped: disabled listeners, listeners of layers whose touch is off (the target says so:
+///   EventTarget::takesTouches), of nodes not in
 ///   the running scene, and of nodes that are invisible or have an invisible ancestor.
 ///   Keys have no place on screen: keyboard listeners need a running node, not a visible one.
 /// - A swallowing listener that claims a touch stops it there. Moved / ended / cancelled go
@@ -32,21 +34,22 @@ public:
     EventDispatcher& operator=(const EventDispatcher&) = delete;
 
     /// Retains `listener` and orders it by `node`'s place in the scene graph.
-    void addListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void addListenerWithSceneGraphPriority(EventListener* listener, EventTarget* node);
     void removeListener(EventListener* listener);
-    void removeListenersForNode(Node* node);
+    void removeListenersForNode(const EventTarget* node);
     /// Enables or disables every listener of `type` registered for `node`.
-    void setListenersEnabledForNode(Node* node, EventListener::Type type, bool enabled);
-    [[nodiscard]] int listenerCount(const Node* node) const;
+    void setListenersEnabledForNode(const EventTarget* node, EventListener::Type type, bool enabled);
+    [[nodiscard]] int listenerCount(const EventTarget* node) const;
     [[nodiscard]] std::size_t listenerCount() const { return m_listeners.size(); }
 
     /// The app-wide switch. Records trace::input(enabled) when the value changes.
     void setEnabled(bool on);
     [[nodiscard]] bool isEnabled() const { return m_enabled; }
 
-    /// Delivery entry points (the director calls these at the start of a frame).
-    void dispatchTouch(TouchPhase phase, int id, Vec2 world, Vec2 pixel);
-    void dispatchKey(KeyCode key, bool pressed);
+    /// Delivery entry points (the director calls these at the start of a frame, with the
+    /// running scene; null: nothing runs, so nothing is delivered).
+    void dispatchTouch(EventTarget* scene, TouchPhase phase, int id, Vec2 world, Vec2 pixel);
+    void dispatchKey(EventTarget* scene, KeyCode key, bool pressed);
     /// Ids of touches currently down and tracked.
     [[nodiscard]] std::size_t activeTouchCount() const { return m_touches.size(); }
 
@@ -58,7 +61,7 @@ private:
         RefPtr<Touch> touch;
         std::vector<RefPtr<TouchListener>> listeners;
     };
-    void collect(EventListener::Type type);
+    void collect(EventTarget* scene, EventListener::Type type);
     [[nodiscard]] bool deliverable(const EventListener* l) const;
     void deliverToClaimants(TouchPhase phase, Touch* touch,
                             const std::vector<RefPtr<TouchListener>>& listeners);

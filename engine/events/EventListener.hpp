@@ -2,6 +2,7 @@
 #pragma once
 
 #include "events/Event.hpp"
+#include "events/EventTarget.hpp"
 
 #include <functional>
 
@@ -16,7 +17,7 @@ public:
     void setEnabled(bool on) { m_enabled = on; }
     [[nodiscard]] bool isEnabled() const { return m_enabled; }
     /// The node whose scene-graph place orders this listener (null until registered).
-    [[nodiscard]] Node* node() const { return m_node; }
+    [[nodiscard]] EventTarget* node() const { return m_node; }
     [[nodiscard]] bool isRegistered() const { return m_registered; }
 
 protected:
@@ -27,7 +28,7 @@ private:
     Type m_type;
     bool m_enabled = true;
     bool m_registered = false;
-    Node* m_node = nullptr;
+    EventTarget* m_node = nullptr;
 };
 
 /// One-by-one touches: `onTouchBegan` returns whether the listener claims the touch;

@@ -5,18 +5,19 @@
 #include "core/Log.hpp"
 #include "core/Trace.hpp"
 #include "render/Renderer.hpp"
+#include "render/Texture.hpp"
 #include "scene/Director.hpp"
-#include "scene/Texture.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 
 namespace eng {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 std::uint32_t g_seedCounter = 0;
 std::size_t g_updating = 0;

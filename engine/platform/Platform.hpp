@@ -15,20 +15,28 @@ namespace bridge {
 class AppSide;
 }
 
-/// Where a backend's translated input and lifecycle changes go (the frame loop on a device,
-/// a recorder in tests). Touches are in frame pixels: origin top-left, y down.
-class PlatformEvents {
+/// Where a backend's translated touches and keys go. Touches are in frame pixels: origin
+/// top-left, y down; ids are the backend's, each held from its Began to its Ended or Cancelled.
+class InputSink {
 public:
-    virtual ~PlatformEvents() = default;
+    virtual ~InputSink() = default;
     virtual void touch(TouchPhase phase, int id, Vec2 pixel) = 0;
     virtual void key(KeyCode key, bool pressed) = 0;
+};
+
+/// Input and lifecycle changes, as the backend reports them (the frame loop on a device, a
+/// recorder in tests). Changes only: a backend reports background once until it reports
+/// foreground again.
+class PlatformEvents : public InputSink {
+public:
     /// The app left the screen (focus lost, minimised, tab hidden); every touch in progress
     /// has already been cancelled through touch().
     virtual void background() = 0;
     virtual void foreground() = 0;
     /// The surface changed size; frameSize() already answers the new size.
     virtual void resized() = 0;
-    /// The player or the system asked the app to end (window closed, SIGTERM, page left).
+    /// The player or the system asked the app to end (window closed, SIGTERM, page left, the
+    /// Java side's exit confirmed).
     virtual void quitRequested() = 0;
 };
 
@@ -39,12 +47,17 @@ public:
     virtual ~FrameStep() = default;
     /// Runs one iteration; false once the app should end (the backend then stops calling).
     virtual bool step() = 0;
+    /// Nothing runs until an event arrives (the app is in the background): the backend may
+    /// sleep on its events instead of pacing frames.
+    [[nodiscard]] virtual bool idle() const { return false; }
 };
 
-/// A backend: the only code that meets the outside world.
+/// A backend: the only code that meets the outside world (docs/platforms.md).
 ///
-///     SdlPlatform platform(options);   // or HeadlessPlatform, WebPlatform
-///     FrameLoop loop(platform, app);
+///     SdlPlatform platform(...);       // or HeadlessPlatform, WebPlatform
+///     FrameLoop loop(platform);        // installs the platform's services
+///     JNI_OnLoad(vm, nullptr);         // the game's native entry makes the delegate
+///     loop.launch(*Application::instance());
 ///     platform.run(loop);              // returns when the game ends (at once in a browser)
 class Platform {
 public:
@@ -57,32 +70,41 @@ public:
     [[nodiscard]] virtual bool canOpenWindow(std::string* why) const = 0;
 
     // The frame source.
-    /// Delivers every pending input and lifecycle event; never blocks.
+    /// Delivers every pending input and lifecycle event; never blocks. After quitRequested()
+    /// it delivers nothing more this time.
     virtual void pumpEvents(PlatformEvents& sink) = 0;
     /// Seconds on a monotonic clock (the virtual clock headless).
     [[nodiscard]] virtual double now() const = 0;
     /// Calls `frame.step()` once per display frame until it returns false: SDL paces with
     /// vsync and a timer, the browser with its animation frames (returning to the page in
-    /// between), headless not at all (the harness steps frames itself).
+    /// between), headless as fast as it can (the harness steps frames itself instead).
     virtual void run(FrameStep& frame) = 0;
 
     // The surface.
     /// Frame pixels of the surface (the device frame the launch classifies).
     [[nodiscard]] virtual Size frameSize() const = 0;
-    /// What the frame is drawn with; null draws nothing (headless without a screenshot).
+    /// What the frame is drawn with; null draws nothing (headless: screenshots draw on demand).
+    /// Asked right before each draw.
     [[nodiscard]] virtual Renderer* renderer() = 0;
-    /// Draws what only this backend adds over the scene (the desktop's placeholder banner).
+    /// True when the surface keeps what was presented, so a frame is drawn only when it changed
+    /// (a picture in memory); false when every step must draw it whole (a GPU's back buffer).
+    [[nodiscard]] virtual bool keepsFrame() const { return true; }
+    /// Draws what only this backend adds over the scene (the desktop's placeholder banner),
+    /// before the frame ends.
     virtual void drawOverlay(Renderer& r) { (void)r; }
-    /// Shows the frame the renderer has just ended.
+    /// Shows the frame the renderer ended last (again, when nothing was drawn since).
     virtual void present() = 0;
+    /// The game named its view (the window title on the desktop, the page title in a browser).
+    virtual void setTitle(const std::string& title) { (void)title; }
 
     // Services.
     /// Null: the recording backend only (sounds are traced, nothing is heard).
     [[nodiscard]] virtual AudioBackend* audio() = 0;
-    /// The app side the bridge talks to: a JVM through JNI, the page's JavaScript. Null: every
-    /// request is dropped.
+    /// The app side the bridge talks to: a JVM through JNI, the page's JavaScript. Null keeps
+    /// the bridge's default, JNI (which drops every request while no VM runs).
     [[nodiscard]] virtual bridge::AppSide* appSide() = 0;
-    /// Folder of the asset pack and of the settings store ("" keeps the engine's default).
+    /// Folder of the asset pack and of the settings store ("" keeps the engine's default,
+    /// or what the command line set).
     [[nodiscard]] virtual std::string assetRoot() const { return {}; }
     [[nodiscard]] virtual std::string dataDir() const { return {}; }
     /// Asks the player a yes/no question (the desktop's exit dialog); false when it cannot.

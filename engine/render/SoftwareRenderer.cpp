@@ -1,16 +1,17 @@
 // The software renderer: recorded draws rasterized span by span, in bands across worker threads.
 #include "render/SoftwareRenderer.hpp"
 
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace eng {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 std::uint8_t toByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));

@@ -4,13 +4,14 @@
 #include "actions/Action.hpp"
 #include "core/Trace.hpp"
 #include "render/Renderer.hpp"
+#include "render/Texture.hpp"
 #include "scene/GLView.hpp"
 #include "scene/Layer.hpp"
 #include "scene/Scene.hpp"
-#include "scene/Texture.hpp"
 #include "scene/Transition.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -179,9 +180,9 @@ void Director::deliverInput() {
     }
     for (const QueuedInput& in : m_inputNow) {
         if (in.touch) {
-            m_events.dispatchTouch(in.phase, in.id, convertToGL(in.pixel), in.pixel);
+            m_events.dispatchTouch(m_running.get(), in.phase, in.id, convertToGL(in.pixel), in.pixel);
         } else {
-            m_events.dispatchKey(in.key, in.pressed);
+            m_events.dispatchKey(m_running.get(), in.key, in.pressed);
         }
     }
     m_inputNow.clear();
@@ -239,21 +240,24 @@ void Director::mainLoop() {
     }
 
     AutoreleasePool::drain();
-    draw();
+    if (m_renderer) {
+        draw(*m_renderer);
+    }
 }
 
-void Director::draw() {
-    if (!m_renderer) {
-        return;
-    }
+bool Director::draw(Renderer& r, const Overlay& overlay) {
     const Size frame = m_view ? m_view->frameSize() : GLView::platformFrameSize();
-    m_renderer->beginFrame(frame);
+    r.beginFrame(frame);
     if (m_running) {
         const AffineTransform toFrame =
             m_view ? m_view->worldToFrameTransform() : AffineTransform{1, 0, 0, -1, 0, frame.height};
-        m_running->visit(*m_renderer, toFrame, 1.0f);
+        m_running->visit(r, toFrame, 1.0f);
     }
-    m_renderer->endFrame();
+    if (overlay) {
+        overlay(r);
+    }
+    r.endFrame();
+    return std::lround(frame.width) > 0 && std::lround(frame.height) > 0;
 }
 
 void Director::reset() {
@@ -284,7 +288,7 @@ void Director::reset() {
     m_started = false;
     m_animating = true;
     m_displayStats = false;
-    m_interval = 1.0 / 60.0;
+    m_interval = kFrameTime;
     Trace::setClock(0, 0);
     m_scheduler.setClock(0, 0);
 }

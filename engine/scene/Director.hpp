@@ -2,12 +2,14 @@
 #pragma once
 
 #include "actions/ActionManager.hpp"
+#include "core/Clock.hpp"
 #include "core/Math.hpp"
 #include "core/Ref.hpp"
 #include "events/EventDispatcher.hpp"
 #include "scheduler/Scheduler.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace eng {
@@ -30,12 +32,12 @@ public:
 /// 2. deliver queued input (dropped while the app-wide switch is off or a transition runs);
 /// 3. scheduler timers, then actions, then frame updatables;
 /// 4. AutoreleasePool::drain();
-/// 5. draw with the attached renderer, if any.
+/// 5. draw() with the attached renderer, if any.
 /// While the animation is stopped mainLoop does nothing: no frame runs, the clock does not
 /// advance and input queued meanwhile is dropped.
 class Director {
 public:
-    static constexpr double kFrameTime = 1.0 / 60.0;
+    static constexpr double kFrameTime = eng::kFrameTime;
 
     static Director& instance();
 
@@ -82,11 +84,19 @@ public:
     void setRenderer(Renderer* r) { m_renderer = r; }
     [[nodiscard]] Renderer* renderer() const { return m_renderer; }
 
+    /// What a backend draws over the scene before the frame ends (the desktop's banner).
+    using Overlay = std::function<void(Renderer&)>;
+    /// The one drawing step, for the window, screenshots and benchmarks alike: the running scene
+    /// (a transition with both its scenes) into `r` at the view's frame size, back to front,
+    /// borders of a show-all design left as the renderer clears them, then `overlay`, then the
+    /// frame ends. False when the frame has no pixels (nothing was drawn).
+    bool draw(Renderer& r, const Overlay& overlay = {});
+
     void mainLoop();
     /// The frame running or last run (0 before the first).
     [[nodiscard]] std::int64_t frameIndex() const { return m_frame; }
     /// frameIndex() / 60.
-    [[nodiscard]] double time() const { return static_cast<double>(m_frame) / 60.0; }
+    [[nodiscard]] double time() const { return static_cast<double>(m_frame) / kFramesPerSecond; }
 
     /// Tears everything down (scenes, timers, actions, listeners, textures, pool, view).
     void reset();
@@ -106,7 +116,6 @@ private:
     void finishTransition();
     void endScene(Scene* s);
     void deliverInput();
-    void draw();
 
     RefPtr<GLView> m_view;
     RefPtr<Scene> m_running;
@@ -125,7 +134,7 @@ private:
     bool m_started = false; // a frame has run
     bool m_animating = true;
     bool m_displayStats = false;
-    double m_interval = 1.0 / 60.0;
+    double m_interval = kFrameTime;
 };
 
 } // namespace eng

@@ -27,6 +27,8 @@ public:
     /// registered later while off).
     void setTouchEnabled(bool on);
     [[nodiscard]] bool isTouchEnabled() const { return m_touchEnabled; }
+    /// The dispatcher's question: while touch is off, no touch listener of this layer hears.
+    [[nodiscard]] bool takesTouches() const override { return m_touchEnabled; }
     /// Keypad: released Back keys reach onKeyReleased. Keyboard: every key reaches
     /// onKeyPressed / onKeyReleased. With both on a key still arrives once.
     void setKeypadEnabled(bool on);

@@ -9,6 +9,7 @@
 #include <cxxabi.h>
 #include <mutex>
 #include <new>
+#include <numbers>
 #include <typeindex>
 #include <unordered_map>
 
@@ -232,7 +233,7 @@ AffineTransform Node::nodeToParentTransform() const {
     float cs = 1;
     float sn = 0;
     if (m_rotation != 0) {
-        const double rad = static_cast<double>(m_rotation) * M_PI / 180.0;
+        const double rad = static_cast<double>(m_rotation) * std::numbers::pi / 180.0;
         cs = static_cast<float>(std::cos(rad));
         sn = static_cast<float>(std::sin(rad));
     }
@@ -300,7 +301,8 @@ int Node::numberOfRunningActions() const {
 
 void Node::scheduleMember(CallbackKey key, Scheduler::Callback fn, double interval, bool repeat,
                           double delay) {
-    Director::instance().scheduler().schedule(this, key, std::move(fn), interval, repeat, delay);
+    Director::instance().scheduler().schedule(this, key, std::move(fn), interval, repeat, delay,
+                                              !isRunning());
 }
 void Node::unscheduleKey(CallbackKey key) {
     Director::instance().scheduler().unschedule(this, key);
@@ -361,6 +363,27 @@ void Node::cleanup() {
         if (c->m_parent == this) {
             c->cleanup();
         }
+    }
+}
+
+// --- the event dispatcher's walk
+
+void Node::visitFrontToBack(bool visibleOnly, EventTarget::Visitor& visitor) {
+    if (visibleOnly && !m_visible) {
+        return;
+    }
+    // Reverse drawing order: front children (z >= 0, last first), the node, back children.
+    const auto& kids = children();
+    std::size_t split = 0;
+    while (split < kids.size() && kids[split]->localZOrder() < 0) {
+        ++split;
+    }
+    for (std::size_t i = kids.size(); i-- > split;) {
+        kids[i]->visitFrontToBack(visibleOnly, visitor);
+    }
+    visitor.visit(*this);
+    for (std::size_t i = split; i-- > 0;) {
+        kids[i]->visitFrontToBack(visibleOnly, visitor);
     }
 }
 

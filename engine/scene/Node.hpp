@@ -1,8 +1,10 @@
 // The scene-graph node: geometry, children, lifecycle, actions and timers.
 #pragma once
 
+#include "actions/ActionTarget.hpp"
 #include "core/Math.hpp"
 #include "core/Ref.hpp"
+#include "events/EventTarget.hpp"
 #include "scheduler/Scheduler.hpp"
 
 #include <cstdint>
@@ -18,14 +20,15 @@ class Renderer;
 /// in degrees, clockwise positive, kept exactly as set; the anchor point is a fraction of the
 /// content size about which the node scales and rotates and which sits at its position.
 /// Children draw in local z-order, ties broken by order of arrival; negative z draws
-/// before the parent.
+/// before the parent. It is what actions change (ActionTarget) and what listeners hang on
+/// (EventTarget).
 ///
 ///     auto* s = Sprite::create("Cloud-1.png");
 ///     s->setPosition({100, 200});
 ///     layer->addChild(s, 10);
 ///     s->runAction(MoveBy::create(2.0f, {50, 0}));
 ///     layer->scheduleOnce(&MyLayer::later, 0.5);
-class Node : public Ref {
+class Node : public Ref, public ActionTarget, public EventTarget {
 public:
     static Node* create();
     virtual bool init();
@@ -48,11 +51,11 @@ public:
     [[nodiscard]] std::uint64_t orderOfArrival() const { return m_arrival; }
 
     // --- geometry
-    void setPosition(Vec2 p);
+    void setPosition(Vec2 p) override;
     void setPosition(float x, float y) { setPosition({x, y}); }
     void setPositionX(float x) { setPosition({x, m_position.y}); }
     void setPositionY(float y) { setPosition({m_position.x, y}); }
-    [[nodiscard]] Vec2 position() const { return m_position; }
+    [[nodiscard]] Vec2 position() const override { return m_position; }
     [[nodiscard]] float positionX() const { return m_position.x; }
     [[nodiscard]] float positionY() const { return m_position.y; }
 
@@ -61,18 +64,18 @@ public:
     [[nodiscard]] Vec2 anchorPointInPoints() const;
 
     void setScale(float s);
-    void setScale(float sx, float sy);
+    void setScale(float sx, float sy) override;
     void setScaleX(float sx);
     void setScaleY(float sy);
-    [[nodiscard]] float scaleX() const { return m_scaleX; }
-    [[nodiscard]] float scaleY() const { return m_scaleY; }
+    [[nodiscard]] float scaleX() const override { return m_scaleX; }
+    [[nodiscard]] float scaleY() const override { return m_scaleY; }
     /// The x scale (for nodes scaled uniformly).
     [[nodiscard]] float scale() const { return m_scaleX; }
 
-    void setRotation(float degrees);
-    [[nodiscard]] float rotation() const { return m_rotation; }
+    void setRotation(float degrees) override;
+    [[nodiscard]] float rotation() const override { return m_rotation; }
 
-    virtual void setVisible(bool v) { m_visible = v; }
+    void setVisible(bool v) override { m_visible = v; }
     [[nodiscard]] bool isVisible() const { return m_visible; }
 
     virtual void setContentSize(Size s);
@@ -128,7 +131,11 @@ public:
     virtual void onExit();
     /// Stops this subtree's actions and timers (called when it leaves the running scene for good).
     virtual void cleanup();
-    [[nodiscard]] bool isRunning() const { return m_running; }
+    [[nodiscard]] bool isRunning() const override { return m_running; }
+
+    // --- what the actions and the event dispatcher ask of a node
+    [[nodiscard]] Ref& asRef() override { return *this; }
+    void visitFrontToBack(bool visibleOnly, EventTarget::Visitor& visitor) override;
 
     // --- description, for the trace's tree dump
     /// "node", "layer", "scene", "sprite", "menu", "menu item", "particles", ...

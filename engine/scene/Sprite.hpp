@@ -2,8 +2,8 @@
 #pragma once
 
 #include "render/Renderer.hpp"
+#include "render/Texture.hpp"
 #include "scene/Node.hpp"
-#include "scene/Texture.hpp"
 
 #include <string>
 
@@ -22,6 +22,8 @@ public:
     /// size becomes the new picture's. On failure keeps the old picture and returns false.
     bool setTexture(const std::string& file);
     void setTexture(Texture* tex);
+    /// Frame animation's way in: setTexture(file).
+    bool showPicture(const std::string& file) override { return setTexture(file); }
     [[nodiscard]] Texture* texture() const { return m_texture.get(); }
     [[nodiscard]] std::string pictureName() const override;
 

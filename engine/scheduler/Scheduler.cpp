@@ -1,18 +1,12 @@
 // Timers on the virtual frame clock; see the timing rule in Scheduler.hpp.
 #include "scheduler/Scheduler.hpp"
 
-#include "scene/Node.hpp"
-
 #include <algorithm>
 
 namespace eng {
 
 namespace {
 constexpr double kTolerance = 1e-6;
-
-bool targetRunning(const Node* target) {
-    return !target || target->isRunning();
-}
 } // namespace
 
 void Scheduler::setClock(std::int64_t frame, double now) {
@@ -20,7 +14,7 @@ void Scheduler::setClock(std::int64_t frame, double now) {
     m_now = now;
 }
 
-Scheduler::Timer* Scheduler::findLive(const Node* target, CallbackKey key) {
+Scheduler::Timer* Scheduler::findLive(const Ref* target, CallbackKey key) {
     for (auto* list : {&m_timers, &m_added}) {
         for (Timer& t : *list) {
             if (!t.dead && t.target == target && t.key == key) {
@@ -31,8 +25,8 @@ Scheduler::Timer* Scheduler::findLive(const Node* target, CallbackKey key) {
     return nullptr;
 }
 
-void Scheduler::schedule(Node* target, CallbackKey key, Callback fn, double interval, bool repeat,
-                         double delay) {
+void Scheduler::schedule(const Ref* target, CallbackKey key, Callback fn, double interval, bool repeat,
+                         double delay, bool paused) {
     interval = std::max(0.0, interval);
     delay = std::max(0.0, delay);
     if (Timer* old = findLive(target, key)) {
@@ -52,7 +46,7 @@ void Scheduler::schedule(Node* target, CallbackKey key, Callback fn, double inte
     t.interval = interval;
     t.delay = delay;
     t.repeat = repeat;
-    if (targetRunning(target)) {
+    if (!paused) {
         t.started = true;
         t.base = m_now;
         t.lastFire = m_now;
@@ -73,14 +67,14 @@ void Scheduler::add(Timer t) {
     }
 }
 
-void Scheduler::unschedule(Node* target, CallbackKey key) {
+void Scheduler::unschedule(const Ref* target, CallbackKey key) {
     if (Timer* t = findLive(target, key)) {
         t->dead = true;
         compact();
     }
 }
 
-void Scheduler::unscheduleAll(Node* target) {
+void Scheduler::unscheduleAll(const Ref* target) {
     bool any = false;
     for (auto* list : {&m_timers, &m_added}) {
         for (Timer& t : *list) {
@@ -95,11 +89,11 @@ void Scheduler::unscheduleAll(Node* target) {
     }
 }
 
-bool Scheduler::isScheduled(const Node* target, CallbackKey key) const {
+bool Scheduler::isScheduled(const Ref* target, CallbackKey key) const {
     return const_cast<Scheduler*>(this)->findLive(target, key) != nullptr;
 }
 
-void Scheduler::pauseTarget(Node* target) {
+void Scheduler::pauseTarget(const Ref* target) {
     for (auto* list : {&m_timers, &m_added}) {
         for (Timer& t : *list) {
             if (t.target == target && !t.paused) {
@@ -110,7 +104,7 @@ void Scheduler::pauseTarget(Node* target) {
     }
 }
 
-void Scheduler::resumeTarget(Node* target) {
+void Scheduler::resumeTarget(const Ref* target) {
     for (auto* list : {&m_timers, &m_added}) {
         for (Timer& t : *list) {
             if (t.target != target || !t.paused) {

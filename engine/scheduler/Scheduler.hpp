@@ -1,5 +1,7 @@
-// Timers keyed by (node, member function), on the virtual frame clock.
+// Timers keyed by (owner, member function), on the virtual frame clock.
 #pragma once
+
+#include "core/Ref.hpp"
 
 #include <cstdint>
 #include <cstring>
@@ -8,9 +10,7 @@
 
 namespace eng {
 
-class Node;
-
-/// Identifies one scheduled callback of a node: the bytes of a member-function pointer
+/// Identifies one scheduled callback of an owner (a node): the bytes of a member-function pointer
 /// (or any other 16-byte key an engine facility chooses).
 struct CallbackKey {
     std::uint64_t lo = 0;
@@ -28,9 +28,9 @@ struct CallbackKey {
 /// Timing rule: frames run at t = k/60 s. A request with delay d made in the frame at
 /// time t fires in the first later frame whose time is at least t + d (1 µs tolerance), so
 /// a 0.5 s request fires exactly 30 frames later and a 0 s request on the next frame.
-/// A node's timers count only while it is running: a request made before its scene runs
-/// counts from the frame in which the scene starts running (and may fire in that frame
-/// when d = 0).
+/// An owner's timers count only while it runs (a node in the running scene): a request made
+/// while it is paused counts from the frame in which it is resumed (and may fire in that frame
+/// when d = 0). The owner says which at schedule(); pauseTarget / resumeTarget follow it.
 /// Asking for a `once` that is still waiting changes nothing: the earlier request stands.
 /// Repeating timers (interval 0 = every frame) run until unscheduled.
 class Scheduler {
@@ -38,15 +38,17 @@ public:
     using Callback = std::function<void(float)>;
 
     /// `repeat` false: once after `delay`. `repeat` true: every `interval` (0 = every
-    /// frame) after an initial wait of `delay`, until unscheduled.
-    void schedule(Node* target, CallbackKey key, Callback fn, double interval, bool repeat, double delay);
-    void unschedule(Node* target, CallbackKey key);
-    void unscheduleAll(Node* target);
-    [[nodiscard]] bool isScheduled(const Node* target, CallbackKey key) const;
+    /// frame) after an initial wait of `delay`, until unscheduled. `paused`: the owner does not
+    /// run yet (a node outside the running scene); the wait starts at resumeTarget.
+    void schedule(const Ref* target, CallbackKey key, Callback fn, double interval, bool repeat, double delay,
+                  bool paused = false);
+    void unschedule(const Ref* target, CallbackKey key);
+    void unscheduleAll(const Ref* target);
+    [[nodiscard]] bool isScheduled(const Ref* target, CallbackKey key) const;
 
     /// Paused targets keep their timers without counting (node not running).
-    void pauseTarget(Node* target);
-    void resumeTarget(Node* target);
+    void pauseTarget(const Ref* target);
+    void resumeTarget(const Ref* target);
 
     /// Runs the timers due at time `now` (seconds) of frame `frame`. Callbacks may
     /// schedule, unschedule (themselves included) or replace the scene.
@@ -60,7 +62,7 @@ public:
 
 private:
     struct Timer {
-        Node* target = nullptr;
+        const Ref* target = nullptr;
         CallbackKey key;
         Callback fn;
         double interval = 0;
@@ -76,7 +78,7 @@ private:
         double pausedAt = 0;
     };
     void add(Timer t);
-    [[nodiscard]] Timer* findLive(const Node* target, CallbackKey key);
+    [[nodiscard]] Timer* findLive(const Ref* target, CallbackKey key);
     void compact();
     std::vector<Timer> m_timers;
     std::vector<Timer> m_added; // added while update runs: joins afterwards

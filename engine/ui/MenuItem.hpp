@@ -1,8 +1,8 @@
 // Buttons: a menu item with a callback, and one shown with a normal and a selected picture.
 #pragma once
 
+#include "render/Texture.hpp"
 #include "scene/Node.hpp"
-#include "scene/Texture.hpp"
 
 #include <functional>
 #include <string>

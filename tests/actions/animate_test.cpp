@@ -1,8 +1,8 @@
 // Frame animation: the picture shown at each frame, looping, missing pictures and non-sprites.
 #include "ActionHarness.hpp"
 #include "core/Log.hpp"
+#include "render/Texture.hpp"
 #include "scene/Sprite.hpp"
-#include "scene/Texture.hpp"
 
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include "runner_support.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -72,6 +73,39 @@ TEST(RunnerFirstRun, ASecondRunOnTheSameFolderWritesNothing) {
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_TRUE(events(second, "store").empty());
     EXPECT_EQ(events(second, "scene").size(), 2u);
+}
+
+// The store is read at launch, under the trace: its one line about the file is a log record too,
+// for a damaged file as for a missing one, and --verbose echoes it once.
+TEST(RunnerStore, TheStoresLineAboutItsFileIsInTheTrace) {
+    struct Case {
+        const char* label;
+        const char* contents; // nullptr: no file
+        const char* line;
+    };
+    const Case cases[] = {
+        {"damaged", "trelvask-settings 1\ntemp=1\nlevel_op", "settings: ignoring "},
+        {"missing", nullptr, "settings: no saved settings at "},
+    };
+    for (const Case& c : cases) {
+        Folder f;
+        std::filesystem::create_directories(f / "data");
+        if (c.contents) {
+            f.write("data/settings.txt", c.contents);
+        }
+        const auto r = run(f, {"--headless", "--verbose", "--data-dir", f / "data"});
+        ASSERT_EQ(r.status, 0) << c.label << ": " << r.err;
+        int inTrace = 0;
+        for (const auto& l : events(r, "log")) {
+            inTrace += field(l, "text").rfind(c.line, 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(inTrace, 1) << c.label;
+        std::size_t echoed = 0;
+        for (std::size_t at = r.err.find(c.line); at != std::string::npos; at = r.err.find(c.line, at + 1)) {
+            ++echoed;
+        }
+        EXPECT_EQ(echoed, 1u) << c.label << ": " << r.err;
+    }
 }
 
 struct FrameCase {

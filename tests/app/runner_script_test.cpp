@@ -90,6 +90,8 @@ TEST(RunnerFlags, BadFlagsAreRefusedWithStatusTwo) {
         {{"--headless", "--seed", "4294967296"}, "--seed wants"},
         {{"--headless", "--verbose=yes"}, "takes no value"},
         {{"--headless", "--data-dir="}, "must not be empty"},
+        {{"--headless", "--renderer", "vulkan"}, "--renderer wants gles or software"},
+        {{"--headless", "--renderer"}, "--renderer wants a value"},
     };
     for (const BadFlags& c : kCases) {
         SCOPED_TRACE(c.says);
@@ -105,9 +107,9 @@ TEST(RunnerFlags, HelpListsEveryFlag) {
     Folder f;
     const auto r = run(f, {"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* flag :
-         {"--headless", "--frame WxH", "--data-dir DIR", "--language CODE", "--seed N", "--script FILE",
-          "--trace FILE", "--java-classpath PATH", "--assets DIR", "--verbose", "--help"}) {
+    for (const char* flag : {"--headless", "--frame WxH", "--data-dir DIR", "--language CODE", "--seed N",
+                             "--script FILE", "--trace FILE", "--java-classpath PATH", "--assets DIR",
+                             "--renderer gles|software", "--verbose", "--help"}) {
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
     }
 }

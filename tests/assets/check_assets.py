@@ -41,9 +41,17 @@ SIZE_RULES = [
     (r"(boy|girl)\d+\.png", 60, 120, 220, 320),
     (r"(Hotel_Cleaning_view_Dust\d|Cleaning_view_Dust)\.png", 60, 50, 300, 220),
     (r"Multi_Button\.png", 40, 40, 120, 120),
-    (r"RoomDecoration_(floor|wall)_\d\.png", 1024, 400, 1024, 560),
-    (r"BathRoom_(floor|wall)_\d\.png", 1024, 300, 1024, 640),
+    (r"RoomDecoration_floor_\d\.png", 1024, 400, 1024, 560),
+    (r"BathRoom_floor_\d\.png", 1024, 300, 1024, 640),
+    (r"RoomDecoration_wall_\d\.png", 1024, 400, 1040, 560),
+    (r"BathRoom_wall_\d\.png", 1024, 300, 1040, 640),
 ]
+# Room pictures that must reach both edges of the window at their design x and scale; a picture
+# that stops short leaves a dark column at the edge.
+SPANS_WINDOW = {r"RoomDecoration_wall_\d\.png": (513, 1.0), r"RoomDecoration_floor_\d\.png": (511, 1.1),
+                r"BathRoom_wall_\d\.png": (511, 1.0), r"BathRoom_floor_\d\.png": (513, 1.1)}
+# Pictures of a blot on the floor: drawn whole inside the picture, never cut by its edge.
+WHOLE_INSIDE = r"(Hotel_Cleaning_view_Dust\d|Cleaning_view_Dust)\.png"
 
 PARTICLE_KEYS = {  # key -> kind
     "format": "str", "texture": "str", "count": "int", "duration": "real", "rate": "real",
@@ -61,6 +69,16 @@ PRAISE = {"I like it.mp3", "good.mp3", "nice.mp3", "nice1.mp3", "owsome.mp3", "C
 DURATIONS = {"Tap sound.mp3": (0.01, 0.5), "Baby_care.mp3": (20.0, 40.0), "PLay_button.wav": (0.03, 1.0),
              "spa_glitter.mp3": (0.2, 4.0), "Zenthor_Puzzle_Title.mp3": (0.5, 6.0)}
 DURATIONS.update({p: (0.3, 3.0) for p in PRAISE})
+
+# The loudest moments the game makes: sounds it starts in one frame (the praise routine: the glitter
+# and a word; the title: its jingle and the strip's tap), each over the music at its in-game volume.
+TOGETHER = [("spa_glitter.mp3", p) for p in sorted(PRAISE)] + [("Zenthor_Puzzle_Title.mp3", "Tap sound.mp3")]
+MUSIC = "Baby_care.mp3"
+MUSIC_IN_GAME = 0.3
+MIX_CEILING_DB = -1.0   # the mixer's limiter starts here: in play it should have nothing to do
+EFFECT_PEAK_MAX_DB = -3.0
+PRAISE_LOUDNESS_DB = (-16.0, -10.0)  # loudest 50 ms RMS of a word: about -12 dBFS
+MUSIC_UNDER_DB = 6.0     # in game, the music's loudest 50 ms stays this far under the quietest word
 
 
 def is_real(v):
@@ -88,9 +106,18 @@ def check_picture(path, name, problems):
     for pat, w0, h0, w1, h1 in SIZE_RULES:
         if re.fullmatch(pat, name) and not (w0 <= w <= w1 and h0 <= h <= h1):
             problems.append("%s: %dx%d outside %dx%d..%dx%d" % (name, w, h, w0, h0, w1, h1))
+    for pat, (x, scale) in SPANS_WINDOW.items():
+        half = w * scale / 2
+        if re.fullmatch(pat, name) and not (x - half <= 0 and x + half >= 1024):
+            problems.append("%s: spans %.1f..%.1f at x %d, short of the window's 0..1024" % (name, x - half, x + half, x))
     if im.mode != "RGBA":
         im = im.convert("RGBA")
     alpha = im.getchannel("A")
+    if re.fullmatch(WHOLE_INSIDE, name):
+        edge = [alpha.getpixel((x, y)) for x in range(w) for y in (0, h - 1)] + \
+               [alpha.getpixel((x, y)) for y in range(h) for x in (0, w - 1)]
+        if max(edge) > 8:
+            problems.append("%s: cut by its edge (%d edge pixels drawn)" % (name, sum(1 for a in edge if a > 8)))
     lo, hi = alpha.getextrema()
     if hi == 0:
         problems.append("%s: fully transparent" % name)
@@ -155,6 +182,64 @@ def check_sound(path, name, problems):
         edge = max(abs(v) for v in list(data[:50]) + list(data[-50:]))
         if edge > 0.05 * 32767:
             problems.append("Baby_care.mp3: loop does not start and end near silence (edge %d)" % edge)
+
+
+def decode(path):
+    """Mono float samples at 44.1 kHz, or None."""
+    import array
+    dec = subprocess.run(["sox", "-V1", path, "-t", "f32", "-c", "1", "-r", "44100", "-"], capture_output=True, timeout=30)
+    if dec.returncode != 0 or len(dec.stdout) < 400:
+        return None
+    a = array.array("f")
+    a.frombytes(dec.stdout[:len(dec.stdout) // 4 * 4])
+    return a
+
+
+def db(v):
+    import math
+    return 20 * math.log10(max(v, 1e-9))
+
+
+def loudest_rms(a, window=2205):
+    """RMS of the loudest 50 ms."""
+    best, acc = 0.0, 0.0
+    sq = [x * x for x in a]
+    for i, v in enumerate(sq):
+        acc += v
+        if i >= window:
+            acc -= sq[i - window]
+        best = max(best, acc)
+    return (best / min(window, len(a))) ** 0.5
+
+
+def check_mix(root, problems):
+    """Headroom: what plays together stays under full scale; the words loud, the music under them."""
+    names = sorted({n for pair in TOGETHER for n in pair} | {MUSIC})
+    sounds = {}
+    for n in names:
+        a = decode(os.path.join(root, n))
+        if a is None:
+            return  # check_sound has said why
+        sounds[n] = a
+    music_peak = MUSIC_IN_GAME * max(abs(x) for x in sounds[MUSIC])
+    for n, a in sounds.items():
+        if n != MUSIC and db(max(abs(x) for x in a)) > EFFECT_PEAK_MAX_DB:
+            problems.append("%s: peaks at %.1f dBFS, above %.0f dBFS" % (n, db(max(abs(x) for x in a)), EFFECT_PEAK_MAX_DB))
+    for a_name, b_name in TOGETHER:
+        a, b = sounds[a_name], sounds[b_name]
+        both = max(abs((a[i] if i < len(a) else 0.0) + (b[i] if i < len(b) else 0.0)) for i in range(max(len(a), len(b))))
+        # The music may be at its peak at that moment: counted in full.
+        if db(both + music_peak) > MIX_CEILING_DB:
+            problems.append("%s + %s + music peak at %.1f dBFS, above %.0f dBFS" % (a_name, b_name, db(both + music_peak), MIX_CEILING_DB))
+    quietest = None
+    for p in sorted(PRAISE):
+        loud = db(loudest_rms(sounds[p]))
+        quietest = loud if quietest is None else min(quietest, loud)
+        if not PRAISE_LOUDNESS_DB[0] <= loud <= PRAISE_LOUDNESS_DB[1]:
+            problems.append("%s: loudest 50 ms at %.1f dBFS RMS, expected %.0f..%.0f" % (p, loud, PRAISE_LOUDNESS_DB[0], PRAISE_LOUDNESS_DB[1]))
+    music_loud = db(MUSIC_IN_GAME * loudest_rms(sounds[MUSIC]))
+    if quietest is not None and music_loud > quietest - MUSIC_UNDER_DB:
+        problems.append("%s: %.1f dBFS RMS in game, not %.0f dB under the words (%.1f)" % (MUSIC, music_loud, MUSIC_UNDER_DB, quietest))
 
 
 def check_particle(path, name, present, problems):
@@ -239,6 +324,7 @@ def check(root):
         else:
             problems.append("%s: unexpected kind of file" % n)
     check_variants(pics, problems)
+    check_mix(root, problems)
     if pic_bytes > PICTURE_BYTES_MAX:
         problems.append("pictures total %.1f MB, limit 20 MB" % (pic_bytes / 2 ** 20))
     if snd_bytes > SOUND_BYTES_MAX:

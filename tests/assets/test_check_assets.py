@@ -4,6 +4,7 @@ fresh copy of assets/ in one way and expects a matching complaint."""
 import os
 import plistlib
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -50,6 +51,17 @@ def plist(name, fn):
     return f
 
 
+def sound_gain(name, db):
+    """The sound re-encoded `db` louder (or quieter)."""
+    def f(d):
+        p = os.path.join(d, name)
+        tmp = p + ".wav"
+        subprocess.run(["sox", "-V1", p, tmp, "gain", str(db)], check=True)
+        subprocess.run(["sox", "-V1", tmp, p], check=True)
+        os.remove(tmp)
+    return f
+
+
 def copy(src, dst):
     return lambda d: shutil.copy(os.path.join(d, src), os.path.join(d, dst))
 
@@ -74,6 +86,11 @@ CASES = [  # (what is broken, damage, words expected in a complaint)
     ("burst too long", plist("Tool_Completion.plist", lambda v: v.update(duration=3.0)), "must end within 2 s"),
     ("wrong format tag", plist("Orlix_bg.plist", lambda v: v.update(format="other")), "format is 'other'"),
     ("unknown key", plist("dress.plist", lambda v: v.update(emitterMode=0)), "unknown key 'emitterMode'"),
+    ("wall short of the window", picture("RoomDecoration_wall_3.png", lambda im: im.resize((1024, im.height))), "short of the window"),
+    ("dirt cut by its edge", picture("Cleaning_view_Dust.png", lambda im: im.crop((20, 0, 20 + im.width, im.height))), "Cleaning_view_Dust.png: cut by its edge"),
+    ("words too loud over the glitter", sound_gain("Fantastic!.mp3", 6), "Fantastic!.mp3 + music peak"),
+    ("music over the words", sound_gain("Baby_care.mp3", 5.5), "not 6 dB under the words"),
+    ("word too quiet", sound_gain("Perfect.mp3", -6), "Perfect.mp3: loudest 50 ms"),
 ]
 
 

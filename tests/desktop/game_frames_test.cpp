@@ -1,18 +1,20 @@
 // Drawn game frames checked against the scene tree: what the tree says is where, is drawn there.
-#include "desktop_frame.h"
+#include "banner_strip.h"
 
 #include "game/support/GameFixture.h"
 
 #include "render/SoftwareRenderer.hpp"
+#include "render/Texture.hpp"
 #include "scene/GLView.hpp"
 #include "scene/Sprite.hpp"
-#include "scene/Texture.hpp"
 #include "scene/Transition.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,8 +23,10 @@ using Frame = std::vector<std::uint8_t>;
 
 class GameFrames : public game_test::GameFixture {
 protected:
+    // The frame as the runner's screenshots show it: the scene, then the banner where there is room.
     Frame draw() {
-        app::drawCurrentFrame(m_renderer);
+        runtime().platform().banner().setStrip(&app::bannerStrip);
+        runtime().loop().drawFrame(m_renderer);
         return m_renderer.pixels();
     }
     [[nodiscard]] int width() const { return m_renderer.width(); }
@@ -211,6 +215,62 @@ TEST_F(GameFrames, ShowAllLeavesBordersWhenTheWindowIsWider) {
     EXPECT_GT(centre.r + centre.g + centre.b, 0);
 }
 
+// On every screen class, with and without the banner factor, the title and a decoration level fill
+// the frame down to the banner's strip (or to the bottom without one): no black left uncovered.
+class ClassFrames : public GameFrames, public ::testing::WithParamInterface<std::tuple<eng::Size, float>> {
+protected:
+    void SetUp() override {}
+    /// Pixels of pure black above the banner's strip, and the strip's height, in frame pixels.
+    std::pair<int, int> uncovered() {
+        draw();
+        const int strip =
+            static_cast<int>(std::lround(app::bannerStrip().size.height * height() / winSize().height));
+        int black = 0;
+        for (int y = 0; y < height() - strip; ++y) {
+            for (int x = 0; x < width(); ++x) {
+                const auto p = m_renderer.pixel(x, y);
+                black += p.r + p.g + p.b == 0 ? 1 : 0;
+            }
+        }
+        return {black, strip};
+    }
+};
+
+TEST_P(ClassFrames, TitleAndDecorationLevelFillTheFrameAboveTheBanner) {
+    const auto [frame, banner] = GetParam();
+    game_test::StartOptions o;
+    o.frame = frame;
+    o.launch = false;
+    start(o);
+    scale_view = banner; // what the Java side answered
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(advanceTo("Main_Screen"));
+    runtime().runSeconds(2.5);
+    const int expectStrip = static_cast<int>(std::lround(frame.height * (1.0f - banner)));
+    auto [black, strip] = uncovered();
+    EXPECT_NEAR(strip, expectStrip, 1);
+    EXPECT_LT(black, width() * height() / 200) << "title screen";
+    runtime().tap(centreOf("Setting_Play-Button.png"));
+    ASSERT_TRUE(advanceTo("Level_Screen"));
+    runtime().tap(centreOf("LevelScreen_Level_3.png"));
+    ASSERT_TRUE(advanceTo("RoomDecoration"));
+    runtime().runSeconds(1.5);
+    std::tie(black, strip) = uncovered();
+    EXPECT_NEAR(strip, expectStrip, 1);
+    EXPECT_LT(black, width() * height() / 200) << "level 3";
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, ClassFrames,
+                         ::testing::Combine(::testing::Values(eng::Size{1024, 768}, eng::Size{1136, 640},
+                                                              eng::Size{480, 320}),
+                                            ::testing::Values(1.0f, 0.9f)),
+                         [](const auto& info) {
+                             const eng::Size f = std::get<0>(info.param);
+                             return std::to_string(static_cast<int>(f.width)) + "x" +
+                                    std::to_string(static_cast<int>(f.height)) +
+                                    (std::get<1>(info.param) == 1.0f ? "_no_banner" : "_banner");
+                         });
+
 // The two scene changes the game uses, on two plain scenes: red going, blue coming.
 class TransitionFrames : public ::testing::Test {
 protected:
@@ -247,14 +307,14 @@ protected:
 TEST_F(TransitionFrames, RadialWipeUncoversClockwiseFromTwelve) {
     director().replaceScene(eng::TransitionProgressRadialCW::create(1.0, plain(0, 0, 255)));
     m_runtime->runFrames(1 + 20); // a third of the turn
-    app::drawCurrentFrame(m_renderer);
+    m_runtime->loop().drawFrame(m_renderer);
     EXPECT_EQ(at(30).b, 255); // swept: the incoming scene
     EXPECT_EQ(at(100).b, 255);
     EXPECT_EQ(at(150).r, 255); // not yet: the outgoing one
     EXPECT_EQ(at(270).r, 255);
     EXPECT_EQ(at(350).r, 255);
     m_runtime->runFrames(25); // three quarters
-    app::drawCurrentFrame(m_renderer);
+    m_runtime->loop().drawFrame(m_renderer);
     EXPECT_EQ(at(260).b, 255);
     EXPECT_EQ(at(300).r, 255);
 }
@@ -262,11 +322,11 @@ TEST_F(TransitionFrames, RadialWipeUncoversClockwiseFromTwelve) {
 TEST_F(TransitionFrames, FadeDarkensTheOldSceneThenBrightensTheNew) {
     director().replaceScene(eng::TransitionFade::create(1.0, plain(0, 0, 255)));
     m_runtime->runFrames(1 + 15); // a quarter: red at half strength
-    app::drawCurrentFrame(m_renderer);
+    m_runtime->loop().drawFrame(m_renderer);
     EXPECT_NEAR(at(0).r, 128, 6);
     EXPECT_EQ(at(0).b, 0);
     m_runtime->runFrames(30); // three quarters: blue at half strength
-    app::drawCurrentFrame(m_renderer);
+    m_runtime->loop().drawFrame(m_renderer);
     EXPECT_NEAR(at(0).b, 128, 6);
     EXPECT_EQ(at(0).r, 0);
 }

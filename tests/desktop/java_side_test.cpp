@@ -3,7 +3,7 @@
 #include "run_support.h"
 
 #include "bridge/Jvm.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // PNG output: what is written reads back pixel for pixel; an unwritable path says why.
 #include "render/PngWriter.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <gtest/gtest.h>
 

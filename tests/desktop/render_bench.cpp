@@ -1,6 +1,4 @@
 // How long the software renderer takes to draw whole game frames (the desktop needs 60 a second).
-#include "desktop_frame.h"
-
 #include "Globals.h"
 
 #include "bridge/Jni.hpp"
@@ -25,7 +23,7 @@ void drawFrames(benchmark::State& state, eng::Size frame, double seconds) {
         state.SkipWithError("no temp folder");
         return;
     }
-    reset_shared_globals();
+    resetSharedGlobals();
     eng::SettingsStore::setDataDir(dir);
     eng::SettingsStore::instance().reset();
     eng::Device::setLanguageOverride("en");
@@ -36,11 +34,11 @@ void drawFrames(benchmark::State& state, eng::Size frame, double seconds) {
         rt.runSeconds(seconds);
         eng::SoftwareRenderer r;
         for (auto _ : state) {
-            app::drawCurrentFrame(r);
+            rt.loop().drawFrame(r);
             benchmark::DoNotOptimize(r.pixels().data());
         }
     }
-    delete eng::Application::instance();
+    JNI_OnUnload(eng::jni::javaVM(), nullptr);
     std::system((std::string("rm -rf ") + dir).c_str());
 }
 

@@ -1,7 +1,7 @@
 // The documented screenshot script still reaches its five moments and saves each picture.
 #include "run_support.h"
 
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <gtest/gtest.h>
 

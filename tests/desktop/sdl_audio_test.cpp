@@ -1,4 +1,5 @@
-// SDL_mixer backend on the dummy audio driver: volumes, channels, pan, missing sounds, music state.
+// SDL_mixer backend on the dummy audio driver: volumes, channels, pan, missing sounds, music state,
+// and the limiter on its output.
 #include "platform/sdl/SdlAudioBackend.hpp"
 
 #include "audio/AudioEngine.hpp"
@@ -8,9 +9,14 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -110,6 +116,119 @@ TEST_F(SdlAudio, MusicLoopsPausesResumesAndTakesItsVolume) {
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     m_audio->stopMusic();
     EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+// --- the limiter on the mixer's output
+
+struct Signal {
+    const char* label;
+    float level;     // amplitude of a 441 Hz sine, 1 = full scale
+    bool turnedDown; // the limiter has work to do
+};
+
+class Limiter : public ::testing::TestWithParam<Signal> {};
+
+TEST_P(Limiter, StaysUnderTheCeilingAndLeavesQuietSoundAlone) {
+    const Signal sig = GetParam();
+    constexpr int kFrames = 44100;
+    std::vector<float> in(2 * kFrames);
+    for (int f = 0; f < kFrames; ++f) {
+        const float v = sig.level * std::sin(2.0f * 3.14159265f * 441.0f * static_cast<float>(f) / 44100.0f);
+        in[2 * f] = v;
+        in[2 * f + 1] = -v;
+    }
+    std::vector<float> out = in;
+    eng::PeakLimiter lim(2, 44100);
+    for (int at = 0; at < kFrames; at += 1024) { // in the mixer's buffers
+        lim.process(out.data() + 2 * at, std::min(1024, kFrames - at));
+    }
+    const int delay = eng::PeakLimiter::kLookAhead;
+    float peak = 0;
+    for (int f = 0; f < kFrames; ++f) {
+        peak = std::max(peak, std::fabs(out[2 * f]));
+        if (!sig.turnedDown && f >= delay) {
+            ASSERT_EQ(out[2 * f], in[2 * (f - delay)]) << "frame " << f << ": changed, not only delayed";
+            ASSERT_EQ(out[2 * f + 1], in[2 * (f - delay) + 1]);
+        }
+    }
+    EXPECT_LE(peak, eng::PeakLimiter::kCeiling);
+    EXPECT_EQ(lim.limitedFrames() > 0, sig.turnedDown);
+    if (sig.turnedDown) {
+        // Turned down, not cut off: the loud sine keeps its shape at the ceiling's level.
+        EXPECT_NEAR(peak, eng::PeakLimiter::kCeiling, 0.01f);
+    }
+}
+
+const Signal kSignals[] = {
+    {"quiet", 0.5f, false},
+    {"just_under_the_ceiling", 0.89f, false},
+    {"full_scale", 1.0f, true},
+    {"four_times_full_scale", 4.0f, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Levels, Limiter, ::testing::ValuesIn(kSignals),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A burst over a quiet tone: the gain eases down before it and back after it, never in a jump.
+TEST(LimiterShape, TheGainEasesDownBeforeABurstAndRecoversAfter) {
+    constexpr int kFrames = 60000; // the gain is back within 0.001 dB some 0.75 s after
+    std::vector<float> in(kFrames, 0.25f);
+    for (int f = 10000; f < 10100; ++f) {
+        in[f] = 2.0f; // 100 frames at twice full scale
+    }
+    std::vector<float> out = in;
+    eng::PeakLimiter lim(1, 44100);
+    lim.process(out.data(), kFrames);
+    const int delay = eng::PeakLimiter::kLookAhead;
+    float lastGain = 1.0f;
+    float biggestDrop = 0.0f;
+    for (int f = delay; f < kFrames; ++f) {
+        const float gain = out[f] / in[f - delay];
+        biggestDrop = std::max(biggestDrop, lastGain - gain);
+        lastGain = gain;
+    }
+    const float need = eng::PeakLimiter::kCeiling / 2.0f;
+    EXPECT_LE(biggestDrop, (1.0f - need) / eng::PeakLimiter::kLookAhead + 1e-4f) << "a jump in the gain";
+    // Output frame f is input frame f - delay; the gain starts to fall once the burst is in sight.
+    EXPECT_EQ(out[9999], 0.25f) << "untouched until the look-ahead reaches the burst";
+    EXPECT_LT(out[10000], 0.25f);
+    EXPECT_NEAR(out[10050 + delay], eng::PeakLimiter::kCeiling, 1e-5f) << "the burst at the ceiling";
+    EXPECT_LT(out[10100 + delay + 10], 0.25f) << "still turned down just after";
+    EXPECT_EQ(out[kFrames - 1], 0.25f) << "back to unchanged";
+    EXPECT_EQ(lim.peakIn(), 2.0f);
+    EXPECT_LE(lim.peakOut(), eng::PeakLimiter::kCeiling);
+}
+
+TEST(LimiterShape, ABrokenSampleIsSilenceNotNoise) {
+    std::vector<float> s = {NAN, INFINITY, -INFINITY, 0.5f};
+    eng::PeakLimiter lim(1, 44100);
+    std::vector<float> flush(eng::PeakLimiter::kLookAhead, 0.0f);
+    lim.process(s.data(), 4);
+    lim.process(flush.data(), static_cast<int>(flush.size()));
+    for (float v : s) {
+        EXPECT_EQ(v, 0.0f);
+    }
+    EXPECT_EQ(flush[flush.size() - 4], 0.0f);
+    EXPECT_EQ(flush[flush.size() - 3], 0.0f);
+    EXPECT_EQ(flush[flush.size() - 2], 0.0f);
+    EXPECT_EQ(flush[flush.size() - 1], 0.5f);
+}
+
+// Four loud words at once on the real mixer: the float mix keeps the sum, the limiter brings it under
+// full scale.
+TEST_F(SdlAudio, LoudSoundsTogetherAreTurnedDownNotClipped) {
+    ASSERT_TRUE(m_audio->mixStats().limiting) << "the mixer should take a float mix";
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(m_audio->playEffect(kAssets + "good.mp3", false, 1, 0, 1), 0u);
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_audio->mixStats().limitedFrames == 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const eng::SdlAudioBackend::MixStats m = m_audio->mixStats();
+    EXPECT_GT(m.peakIn, 1.0f) << "the sum past full scale, kept whole";
+    EXPECT_LE(m.peakOut, eng::PeakLimiter::kCeiling);
+    EXPECT_GT(m.limitedFrames, 0u);
 }
 
 // Through the game's audio facade: file names resolve to the asset folder and the facade's

@@ -1,6 +1,6 @@
 // The software renderer: transforms, tint, blending, rectangles, the pie-slice mask, bands.
 #include "render/SoftwareRenderer.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "RoomCleaning.h"
 
 #include "core/Assets.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -20,9 +20,9 @@ struct Home {
 
 struct Expected {
     const char* room;
-    const char* trash_format;
+    const char* trashFormat;
     std::vector<Home> trash;
-    std::vector<const char*> dirt_pictures;
+    std::vector<const char*> dirtPictures;
     std::vector<Home> dirt;
     const char* tool;
 };
@@ -163,15 +163,15 @@ TYPED_TEST(CleaningLayout, TrashAndDirtLieAtTheirPointsWithLevelTwosOffsetsFixed
         char name[64];
         for (int i = 1; i <= C::N; ++i) {
             const Home& h = e.trash[static_cast<std::size_t>(i - 1)];
-            std::snprintf(name, sizeof name, e.trash_format, i);
+            std::snprintf(name, sizeof name, e.trashFormat, i);
             // Level 1's pieces have begun to pulse by now; their scale is checked by the pulse test.
             this->expectSprite(c->image_garbauge[i], name, sx * h.x, sy * h.y - h.offset, 1000,
-                               !C::table.trash_pulse);
+                               !C::table.trashPulse);
             EXPECT_EQ(c->image_garbauge[i]->tag(), 1);
         }
         for (int k = 0; k < C::D; ++k) {
             const Home& d = e.dirt[static_cast<std::size_t>(k)];
-            this->expectSprite(c->dust_spot[k], e.dirt_pictures[static_cast<std::size_t>(k)], sx * d.x,
+            this->expectSprite(c->dust_spot[k], e.dirtPictures[static_cast<std::size_t>(k)], sx * d.x,
                                sy * d.y, 10);
             EXPECT_EQ(c->dust_spot[k]->opacity(), 255);
         }

@@ -93,11 +93,11 @@ TYPED_TEST(CleaningLevel, StartsInTheTrashPhaseWithTheStripClosedAboveTheRoom) {
         ASSERT_NE(c->image_garbauge[i], nullptr) << i;
         EXPECT_EQ(c->image_garbauge[i]->tag(), 1);
         EXPECT_EQ(c->image_garbauge[i]->localZOrder(), 1000);
-        const eng::Vec2 home = cleaning::Play<C>::trash_home(i);
+        const eng::Vec2 home = cleaning::Play<C>::trashHome(i);
         EXPECT_NEAR(c->image_garbauge[i]->positionX(), home.x, kNear);
         EXPECT_NEAR(c->image_garbauge[i]->positionY(), home.y, kNear);
         // Level 1's pieces pulse, level 2's stand still.
-        EXPECT_EQ(c->image_garbauge[i]->numberOfRunningActions() > 0, C::table.trash_pulse);
+        EXPECT_EQ(c->image_garbauge[i]->numberOfRunningActions() > 0, C::table.trashPulse);
     }
     EXPECT_EQ(c->trash_collected, 0);
     EXPECT_EQ(c->selected_trash, 0);
@@ -108,7 +108,7 @@ TYPED_TEST(CleaningLevel, StartsInTheTrashPhaseWithTheStripClosedAboveTheRoom) {
     }
     EXPECT_FALSE(c->dustbin_mouth->isVisible());
     EXPECT_FALSE(c->touch_probe->isVisible());
-    EXPECT_EQ(c->hint_hand->localZOrder(), C::table.hand_z);
+    EXPECT_EQ(c->hint_hand->localZOrder(), C::table.handZ);
     Setting_Playarea* panel = Expect<C>::panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->parent(), c);
@@ -235,7 +235,7 @@ TYPED_TEST(CleaningLevel, AReleasedPieceAndAllItsSiblingsGoHome) {
     ASSERT_EQ(c->selected_trash, 2);
     EXPECT_EQ(c->dustbin_cap->rotation(), -60.0f);
     EXPECT_EQ(piece->numberOfRunningActions(), 0);
-    if (!C::table.trash_pulse) {
+    if (!C::table.trashPulse) {
         EXPECT_EQ(piece->scaleX(), size_before);
     }
     const float held_size = piece->scaleX();
@@ -247,7 +247,7 @@ TYPED_TEST(CleaningLevel, AReleasedPieceAndAllItsSiblingsGoHome) {
     EXPECT_EQ(c->selected_trash, 100);
     EXPECT_EQ(piece->tag(), 1);
     for (int i = 1; i <= C::N; ++i) {
-        const eng::Vec2 home = cleaning::Play<C>::trash_home(i);
+        const eng::Vec2 home = cleaning::Play<C>::trashHome(i);
         EXPECT_NEAR(c->image_garbauge[i]->positionX(), home.x, kNear) << i;
         EXPECT_NEAR(c->image_garbauge[i]->positionY(), home.y, kNear) << i;
     }

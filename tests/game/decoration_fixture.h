@@ -10,7 +10,7 @@
 
 #include "core/Assets.hpp"
 #include "particles/ParticleConfig.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -120,15 +120,16 @@ TEST_P(Layout, InitAddsThePanelSwitchesInputAndKeysOnAndSqueezesTheLayerAtOnce) 
     EXPECT_TRUE(v.layer->isKeypadEnabled());
     EXPECT_TRUE(v.layer->isKeyboardEnabled());
     EXPECT_TRUE(inputOn());
-    EXPECT_FLOAT_EQ(v.layer->scaleX(), sx());
-    EXPECT_FLOAT_EQ(v.layer->scaleY(), sy() * 0.75f);
+    // (1, scale_view): the layout already carries the window factors.
+    EXPECT_FLOAT_EQ(v.layer->scaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(v.layer->scaleY(), 0.75f);
     EXPECT_TRUE(v.layer->isScheduled(&ScreenLayer::set_keypad_enable));
     // Already squeezed: the polling's scale step finds no 1.0 and keeps waiting, without effect.
     runtime().runSeconds(1.5);
     EXPECT_FALSE(v.layer->isScheduled(&ScreenLayer::set_keypad_enable));
     EXPECT_TRUE(v.layer->isScheduled(&ScreenLayer::view_scale));
     EXPECT_EQ(log().countContaining("dovrin_VIEW_SCALE"), 0);
-    EXPECT_FLOAT_EQ(v.layer->scaleY(), sy() * 0.75f);
+    EXPECT_FLOAT_EQ(v.layer->scaleY(), 0.75f);
 }
 
 std::string layoutName(const ::testing::TestParamInfo<std::tuple<Level, eng::Size>>& info) {

@@ -173,6 +173,56 @@ std::vector<std::tuple<Level, int>> everyCategory() {
 
 INSTANTIATE_TEST_SUITE_P(Rooms, EveryCategory, ::testing::ValuesIn(everyCategory()), categoryName);
 
+// --- overlapping turns: the buttons that leave input on take a tap while they still turn
+
+struct Overlap {
+    const char* label;
+    Level level;
+    int k;
+    int frames_apart; // between one tap's finger down and the next
+    int taps;
+};
+
+class OverlappingTurns : public AnyRoom, public ::testing::WithParamInterface<Overlap> {};
+
+TEST_P(OverlappingTurns, TheButtonComesToRestUpright) {
+    const Overlap o = GetParam();
+    const View v = openLevel(o.level);
+    ASSERT_NE(v.layer, nullptr);
+    eng::Sprite* b = v.item_btn[o.k];
+    ASSERT_NE(b, nullptr);
+    for (int t = 1; t <= o.taps; ++t) {
+        if (t > 1) {
+            EXPECT_NE(std::fmod(b->rotation(), 360.0f), 0.0f) << "tap " << t << " does not overlap a turn";
+        }
+        runtime().touchDown(world(b));
+        runtime().touchUp(world(b));
+        runtime().runFrames(o.frames_apart - 2);
+    }
+    EXPECT_EQ(v.variant_no[o.k], o.taps) << "every tap counted";
+    runtime().runSeconds(0.5);
+    EXPECT_EQ(b->numberOfRunningActions(), 0) << "still turning half a second after the last tap";
+    EXPECT_EQ(std::fmod(b->rotation(), 360.0f), 0.0f) << "at rest at " << b->rotation() << " degrees";
+    EXPECT_GE(b->rotation(), 360.0f);
+    // A later tap on the button at rest is one full turn again.
+    const float rest = b->rotation();
+    tap(b);
+    runtime().runSeconds(0.25);
+    EXPECT_NEAR(b->rotation() - rest, 180.0f, 15.0f);
+    runtime().runSeconds(0.5);
+    EXPECT_EQ(b->rotation(), rest + 360.0f);
+}
+
+const Overlap kOverlaps[] = {
+    {"bed_taps_0_25_s_apart", Level::Three, 0, 15, 2},
+    {"chair_taps_4_frames_apart", Level::Four, 0, 4, 2},
+    {"bed_taps_just_before_the_end", Level::Three, 0, 29, 2},
+    {"five_quick_chair_taps", Level::Four, 0, 2, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rooms, OverlappingTurns, ::testing::ValuesIn(kOverlaps),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // --- hit test
 
 class HitTest : public AnyRoom, public ::testing::WithParamInterface<Level> {};
@@ -181,8 +231,8 @@ TEST_P(HitTest, EachButtonUnderASqueezedStretchedLayerStepsOnlyItsCategory) {
     begin({1280, 800});
     const View v = openLevel(GetParam(), 0.8f);
     ASSERT_NE(v.layer, nullptr);
-    ASSERT_FLOAT_EQ(v.layer->scaleY(), 800.0f / 768.0f * 0.8f) << "the instant scale of init";
-    ASSERT_FLOAT_EQ(v.layer->scaleX(), 1280.0f / 1024.0f);
+    ASSERT_FLOAT_EQ(v.layer->scaleY(), 0.8f) << "the instant scale of init";
+    ASSERT_FLOAT_EQ(v.layer->scaleX(), 1.0f);
     for (int k = 0; k < v.N; ++k) {
         tap(v.item_btn[k]);
         runtime().runSeconds(0.8);

@@ -32,7 +32,7 @@ TEST_F(LevelScreen, ShowsFourThumbnailsAndThePadlockOverLevelTwo) {
     for (int i = 1; i <= 4; ++i) {
         ASSERT_NE(l->image_level[i], nullptr);
         EXPECT_EQ(l->image_level[i]->pictureName(), "LevelScreen_Level_" + std::to_string(i) + ".png");
-        const eng::Vec2 p = Level_Screen::thumbnail_point(i);
+        const eng::Vec2 p = Level_Screen::thumbnailPoint(i);
         EXPECT_FLOAT_EQ(l->image_level[i]->positionX(), p.x * 1.25f);
         EXPECT_FLOAT_EQ(l->image_level[i]->positionY(), p.y * 0.9375f);
         EXPECT_FLOAT_EQ(l->image_level[i]->scaleX(), 0.8f * 1.25f);

@@ -138,7 +138,7 @@ protected:
         ASSERT_EQ(director().frameIndex(), k);
     }
     eng::Node* el(Element e) { return m_screen->element(e); }
-    eng::Vec2 at(float x, float y) { return m_screen->layout_point({x, y}); }
+    eng::Vec2 at(float x, float y) { return m_screen->layoutPoint({x, y}); }
 
     Loading_Screen* m_screen = nullptr;
 };

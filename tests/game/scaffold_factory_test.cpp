@@ -1,7 +1,14 @@
-// The scaffold's factory and scene builder: zero-filled, initialised, autoreleased or destroyed.
+// The scaffold's factory and scene builder: cleared, initialised, autoreleased or destroyed.
 #include "game/support/GameFixture.h"
 
+#include "Baby_setting_panel.h"
+#include "LanguageSelection.h"
+#include "Level_Screen.h"
+#include "Loading_Screen.h"
+#include "Main_Screen.h"
+#include "Rate_Us_Popup_screen.h"
 #include "ScreenScaffold.h"
+#include "Setting_Playarea.h"
 
 #include "core/Ref.hpp"
 #include "scene/GLView.hpp"
@@ -16,7 +23,7 @@ public:
     static inline bool fail_layer_init = false;
 
     static ScaffoldFactoryProbe* create() { return scaffold::create<ScaffoldFactoryProbe>(); }
-    ScaffoldFactoryProbe() : ScreenLayer(screen_rows::level) {}
+    ScaffoldFactoryProbe() : ScreenLayer(rows::kLevel) {}
     ~ScaffoldFactoryProbe() override { ++destroyed; }
     bool init() override {
         if (fail_layer_init || !eng::Layer::init()) {
@@ -26,10 +33,10 @@ public:
         return !fail_init;
     }
 
-    // Left alone by the constructor: the factory's zero fill is all that sets them.
-    int raw_number;
-    eng::Node* raw_pointer;
-    bool m_inited;
+    // Set by nothing but their initialisers, as every member of every screen class.
+    int raw_number = 0;
+    eng::Node* raw_pointer = nullptr;
+    bool m_inited = false;
 };
 
 namespace {
@@ -46,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(ScaffoldFactory, ASuccessfulInitGivesAnAutoreleasedZeroFilledObject) {
+TEST_F(ScaffoldFactory, ASuccessfulInitGivesAnAutoreleasedClearedObject) {
     // Leave a dirty block of the same size behind for the allocator to hand out again.
     void* dirty = std::malloc(sizeof(ScaffoldFactoryProbe));
     std::memset(dirty, 0xA5, sizeof(ScaffoldFactoryProbe));
@@ -97,6 +104,93 @@ TEST_F(ScaffoldFactory, ASceneWhoseLayerFailsIsEmptyButUsable) {
     EXPECT_EQ(director().runningScene(), scene);
 }
 
+// A screen object made on memory full of garbage, as the allocator may hand it out: what its
+// constructor leaves is what init() and the handlers find.
+template <class C> C* onDirtyMemory() {
+    void* mem = ::operator new(sizeof(C));
+    std::memset(mem, 0xA5, sizeof(C));
+    asm volatile("" : : "r"(mem) : "memory"); // the garbage must really be there
+    return new (mem) C();
+}
+
+template <class C> void release(C* c) {
+    c->release(); // the only reference: deleted through the virtual destructor
+}
+
+// The fields the screens read before init() sets them, or that init() may leave unset when a
+// picture is missing: each class's pointers, counters and flags start cleared on any memory.
+TEST_F(ScaffoldFactory, EveryScreenStartsWithItsFieldsClearedWhateverTheMemoryHeld) {
+    {
+        auto* m = onDirtyMemory<Main_Screen>();
+        for (eng::Node* n :
+             {static_cast<eng::Node*>(m->main_bg), static_cast<eng::Node*>(m->title),
+              static_cast<eng::Node*>(m->character), static_cast<eng::Node*>(m->play_button),
+              static_cast<eng::Node*>(m->video_button), static_cast<eng::Node*>(m->lang_button),
+              static_cast<eng::Node*>(m->lang_menu)}) {
+            EXPECT_EQ(n, nullptr);
+        }
+        release(m);
+    }
+    {
+        auto* l = onDirtyMemory<Level_Screen>();
+        EXPECT_EQ(l->level_bg, nullptr);
+        EXPECT_EQ(l->level_lock, nullptr);
+        EXPECT_EQ(l->level_particle, nullptr);
+        for (eng::Sprite* s : l->image_level) {
+            EXPECT_EQ(s, nullptr);
+        }
+        EXPECT_EQ(l->selected_level, 0);
+        EXPECT_EQ(l->touch_log_no, 0);
+        EXPECT_EQ(l->particle_x, 0.0f);
+        release(l);
+    }
+    {
+        auto* s = onDirtyMemory<Loading_Screen>();
+        EXPECT_EQ(s->SX(), 0.0f);
+        for (int row = 0; row < Loading_Screen::kElements; ++row) {
+            EXPECT_EQ(s->element(row), nullptr) << row;
+        }
+        release(s);
+    }
+    {
+        auto* p = onDirtyMemory<Baby_setting_panel>();
+        EXPECT_EQ(p->button_count, 0);
+        EXPECT_FALSE(p->is_open);
+        EXPECT_EQ(p->open_direction, 0);
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_EQ(p->panel_item[i], nullptr) << i;
+            ASSERT_EQ(p->panel_menu[i], nullptr) << i;
+        }
+        release(p);
+    }
+    {
+        auto* p = onDirtyMemory<Setting_Playarea>();
+        EXPECT_EQ(p->button_count, 0);
+        EXPECT_FALSE(p->is_open);
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_EQ(p->panel_item[i], nullptr) << i;
+        }
+        release(p);
+    }
+    {
+        auto* p = onDirtyMemory<LanguageSelection>();
+        EXPECT_EQ(p->bg_item, nullptr);
+        EXPECT_EQ(p->close_menu, nullptr);
+        EXPECT_EQ(p->scale_x, 0.0f);
+        for (eng::MenuItemImage* item : p->lang_item) {
+            EXPECT_EQ(item, nullptr);
+        }
+        release(p);
+    }
+    {
+        auto* p = onDirtyMemory<Rate_Us_Popup_screen>();
+        EXPECT_EQ(p->rate_item, nullptr);
+        EXPECT_EQ(p->popup_board, nullptr);
+        EXPECT_EQ(p->win_size.width, 0.0f);
+        release(p);
+    }
+}
+
 struct ScaleCase {
     eng::Size window;
     float sx, sy;
@@ -115,12 +209,12 @@ TEST_F(ScaffoldFactory, TheReferenceFrameFollowsTheWindowAtEachUse) {
         EXPECT_FLOAT_EQ(scaffold::sx(), c.sx);
         EXPECT_FLOAT_EQ(scaffold::sy(), c.sy);
         EXPECT_FLOAT_EQ(scaffold::uniform(), (c.sx + c.sy) / 2);
-        EXPECT_EQ(scaffold::design_point(100, 200), eng::Vec2(c.sx * 100, c.sy * 200));
+        EXPECT_EQ(scaffold::designPoint(100, 200), eng::Vec2(c.sx * 100, c.sy * 200));
     }
 }
 
 TEST_F(ScaffoldFactory, EffectsPlayOnceAtPitchOnePanZeroGainOne) {
-    scaffold::play_effect("Tap sound.mp3");
+    scaffold::playEffect("Tap sound.mp3");
     const auto& effects = audio().recordingBackend().effects();
     ASSERT_EQ(effects.size(), 1u);
     EXPECT_FALSE(effects[0].loop);
@@ -131,10 +225,10 @@ TEST_F(ScaffoldFactory, EffectsPlayOnceAtPitchOnePanZeroGainOne) {
 }
 
 TEST_F(ScaffoldFactory, OnlyKeyCodeSixIsBack) {
-    EXPECT_TRUE(scaffold::is_back(static_cast<eng::KeyCode>(6)));
+    EXPECT_TRUE(scaffold::isBack(static_cast<eng::KeyCode>(6)));
     for (eng::KeyCode k :
          {eng::KeyCode::None, eng::KeyCode::Menu, eng::KeyCode::Backspace, eng::KeyCode::Enter}) {
-        EXPECT_FALSE(scaffold::is_back(k));
+        EXPECT_FALSE(scaffold::isBack(k));
     }
 }
 

@@ -12,12 +12,12 @@ public:
 
     static GateNextProbe* create() { return scaffold::create<GateNextProbe>(); }
     static eng::Scene* createScene() { return scaffold::createScene<GateNextProbe>(); }
-    GateNextProbe() : ScreenLayer(screen_rows::level) {}
+    GateNextProbe() : ScreenLayer(rows::kLevel) {}
     bool init() override {
         if (!eng::Layer::init()) {
             return false;
         }
-        listen_touches(this);
+        listenTouches(this);
         if (gates_at_half_second) {
             scheduleOnce(&GateNextProbe::pause_input, 0.5);
         }
@@ -28,8 +28,8 @@ public:
         return true;
     }
     /// Its own gate: off at 0.5 s, on again at 2.0 s.
-    void pause_input(float) { input_off_for(1.5f, &GateNextProbe::set_touch_enable); }
-    void set_touch_enable(float) { scaffold::set_input(true); }
+    void pause_input(float) { inputOffFor(1.5f, &GateNextProbe::set_touch_enable); }
+    void set_touch_enable(float) { scaffold::setInput(true); }
 };
 
 enum class GatePlan {
@@ -46,35 +46,35 @@ public:
 
     static GateLeavingProbe* create() { return scaffold::create<GateLeavingProbe>(); }
     static eng::Scene* createScene() { return scaffold::createScene<GateLeavingProbe>(); }
-    GateLeavingProbe() : ScreenLayer(screen_rows::main_screen) {}
+    GateLeavingProbe() : ScreenLayer(rows::kMainScreen) {}
     bool init() override {
         if (!eng::Layer::init()) {
             return false;
         }
-        listen_touches(this);
+        listenTouches(this);
         return true;
     }
     bool onTouchBegan(eng::Touch*, eng::Event*) override {
-        scaffold::replace_radial<GateNextProbe>(1.0f);
+        scaffold::replaceRadial<GateNextProbe>(1.0f);
         switch (plan) {
         case GatePlan::GateThenWipe:
-            input_off_for(1.7f, &GateLeavingProbe::set_touch_enable);
+            inputOffFor(1.7f, &GateLeavingProbe::set_touch_enable);
             break;
         case GatePlan::WipeThenGateLater:
             scheduleOnce(&GateLeavingProbe::pause_input, 0.2);
             break;
         case GatePlan::Unmended:
-            scaffold::set_input(false);
+            scaffold::setInput(false);
             scheduleOnce(&GateLeavingProbe::set_touch_enable, 1.7);
             break;
         }
         return true;
     }
-    void pause_input(float) { input_off_for(1.5f, &GateLeavingProbe::set_touch_enable); }
-    void gate_for(float seconds) { input_off_for(seconds, &GateLeavingProbe::set_touch_enable); }
+    void pause_input(float) { inputOffFor(1.5f, &GateLeavingProbe::set_touch_enable); }
+    void gate_for(float seconds) { inputOffFor(seconds, &GateLeavingProbe::set_touch_enable); }
     void set_touch_enable(float) {
         ++switched_on;
-        scaffold::set_input(true);
+        scaffold::setInput(true);
     }
 };
 
@@ -134,11 +134,11 @@ TEST_F(InputGate, AGateThatFiredInTimeIsNotRunAgainOnExit) {
     ASSERT_NE(gate, nullptr);
     gate->gate_for(0.5f);
     gate->gate_for(0.5f); // still waiting: the first stands
-    EXPECT_EQ(gate->pending_input_gates(), 1);
+    EXPECT_EQ(gate->pendingInputGates(), 1);
     runtime().runSeconds(0.6);
     EXPECT_EQ(GateLeavingProbe::switched_on, 1);
     EXPECT_TRUE(input_on());
-    EXPECT_EQ(gate->pending_input_gates(), 0);
+    EXPECT_EQ(gate->pendingInputGates(), 0);
     director().replaceScene(GateNextProbe::createScene());
     runtime().runFrames(2);
     EXPECT_EQ(GateLeavingProbe::switched_on, 1);

@@ -1,5 +1,5 @@
 // The view-scale protocol: poll the bridge every frame while `scale_view` is 1.0, then scale the
-// layer to (W/1024, H/768 x scale_view) once its vertical scale reads exactly 1.0.
+// layer to (1, scale_view) once its vertical scale reads exactly 1.0.
 #include "game/support/GameFixture.h"
 
 #include "ScreenScaffold.h"
@@ -7,7 +7,7 @@
 #include "scene/GLView.hpp"
 
 /// The row the probe is built with (set per test).
-static const ScreenRow* g_row = &screen_rows::level;
+static const ScreenRow* g_row = &rows::kLevel;
 
 class ViewScaleProbe : public ScreenLayer {
 public:
@@ -19,7 +19,7 @@ public:
             return false;
         }
         setAnchorPoint({0.5f, 1.0f});
-        start_view_scale();
+        startViewScale();
         return true;
     }
 };
@@ -31,10 +31,8 @@ struct RowCase {
     const ScreenRow* row;
 };
 
-// A window whose factors differ from 1, so a wrong axis shows.
+// A window whose factors differ from 1, so a target that takes them in again shows.
 constexpr eng::Size kWindow{1280, 600};
-constexpr float kSx = 1280 / 1024.0f;
-constexpr float kSy = 600 / 768.0f;
 
 class ViewScale : public game_test::GameFixture, public ::testing::WithParamInterface<RowCase> {
 protected:
@@ -48,7 +46,7 @@ protected:
         g_row = GetParam().row;
     }
     void TearDown() override {
-        g_row = &screen_rows::level;
+        g_row = &rows::kLevel;
         GameFixture::TearDown();
     }
     ViewScaleProbe* show() {
@@ -58,8 +56,8 @@ protected:
     }
     [[nodiscard]] int frames(double seconds) const { return static_cast<int>(seconds * 60.0 + 0.5); }
     [[nodiscard]] int polls() const { return trace().count(eng::TraceKind::Bridge, "getScaleLevel"); }
-    [[nodiscard]] float delay() const { return GetParam().row->delay_5_second_after; }
-    [[nodiscard]] float duration() const { return GetParam().row->view_scale_duration; }
+    [[nodiscard]] float delay() const { return GetParam().row->delay5SecondAfter; }
+    [[nodiscard]] float duration() const { return GetParam().row->viewScaleDuration; }
     eng::Trace& trace() const { return const_cast<ViewScale*>(this)->GameFixture::trace(); }
 };
 
@@ -93,8 +91,8 @@ TEST_P(ViewScale, AnAnswerStopsThePollingAndScalesTheLayerOverTheRowsDuration) {
     EXPECT_EQ(log().count("dovrin_VIEW_SCALE= 0.800000"), 1);
     EXPECT_FALSE(s->isScheduled(&ScreenLayer::view_scale));
     runtime().runFrames(frames(duration()) + 1);
-    EXPECT_FLOAT_EQ(s->scaleX(), kSx);
-    EXPECT_FLOAT_EQ(s->scaleY(), kSy * 0.8f);
+    EXPECT_FLOAT_EQ(s->scaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(s->scaleY(), 0.8f);
     runtime().runFrames(60);
     EXPECT_EQ(polls(), asked) << "no more questions once answered";
     EXPECT_EQ(log().count("dovrin_VIEW_SCALE= 0.800000"), 1);
@@ -107,7 +105,7 @@ TEST_P(ViewScale, AKnownAnswerScalesOnTheFirstProtocolFrameWithoutAskingAgain) {
     runtime().runFrames(frames(delay()) + 2 + frames(duration()) + 1);
     EXPECT_EQ(polls(), 0);
     EXPECT_EQ(log().count("not zero call= 0.900000"), 1);
-    EXPECT_FLOAT_EQ(s->scaleY(), kSy * 0.9f);
+    EXPECT_FLOAT_EQ(s->scaleY(), 0.9f);
 }
 
 TEST_P(ViewScale, ALayerAlreadyScaledWaitsForScaleOneWithoutEffect) {
@@ -121,7 +119,7 @@ TEST_P(ViewScale, ALayerAlreadyScaledWaitsForScaleOneWithoutEffect) {
     EXPECT_EQ(s->scaleY(), 0.5f);
     s->setScaleY(1.0f);
     runtime().runFrames(1 + frames(duration()) + 1);
-    EXPECT_FLOAT_EQ(s->scaleY(), kSy * 0.9f);
+    EXPECT_FLOAT_EQ(s->scaleY(), 0.9f);
     EXPECT_FALSE(s->isScheduled(&ScreenLayer::view_scale));
 }
 
@@ -137,9 +135,8 @@ TEST_P(ViewScale, AnAnswerOfExactlyOneIsNoAnswer) {
 }
 
 const RowCase kRows[] = {
-    {"loading", &screen_rows::loading},       {"main_screen", &screen_rows::main_screen},
-    {"level", &screen_rows::level},           {"cleaning", &screen_rows::cleaning},
-    {"decoration", &screen_rows::decoration},
+    {"loading", &rows::kLoading},   {"main_screen", &rows::kMainScreen}, {"level", &rows::kLevel},
+    {"cleaning", &rows::kCleaning}, {"decoration", &rows::kDecoration},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ViewScale, ::testing::ValuesIn(kRows),

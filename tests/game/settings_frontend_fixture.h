@@ -11,9 +11,9 @@
 #include "core/Random.hpp"
 #include "core/Trace.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
+#include "render/Texture.hpp"
 #include "scene/Director.hpp"
 #include "scene/Scene.hpp"
-#include "scene/Texture.hpp"
 #include "storage/SettingsStore.hpp"
 
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ protected:
         eng::Assets::setRoot(kPack);
         eng::SettingsStore::setDataDir((m_dir / "data").string());
         eng::SettingsStore::instance().reset();
-        reset_shared_globals();
+        resetSharedGlobals();
         eng::AudioEngine::instance().reset();
         eng::Device::setLanguageOverride("en");
         eng::Random::seed(7);

@@ -27,9 +27,9 @@ struct StripView {
 
 struct Kind {
     const char* label;
-    const char* tag2_picture;
+    const char* tag2Picture;
     int settings_z;
-    int share_taps;
+    int shareTaps;
     // smallest and largest scale (times b) of the bounce of tags 2 to 5
     float bounce_min[6];
     float bounce_max[6];
@@ -87,7 +87,7 @@ TEST_P(Strip, BuildsFiveButtonsStackedAtOnePlaceWithTheSettingsButtonOnTop) {
     const StripView v = make();
     const char* pictures[6] = {"",
                                "Setting_Setting.png",
-                               GetParam().tag2_picture,
+                               GetParam().tag2Picture,
                                "Setting_Sound-On.png",
                                "Setting_More.png",
                                "Setting_Share.png"};
@@ -229,7 +229,7 @@ TEST_P(Strip, MoreGamesAndShareCallTheBridgeWithTheirTapSounds) {
     rt().runSeconds(1.1);
     press(v, 5);
     EXPECT_EQ(bridge("shareApp"), 1);
-    EXPECT_EQ(effects("Tap sound.mp3"), before + 1 + GetParam().share_taps);
+    EXPECT_EQ(effects("Tap sound.mp3"), before + 1 + GetParam().shareTaps);
 }
 
 TEST_P(Strip, ButtonsBounceByTheirOwnTable) {

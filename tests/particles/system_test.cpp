@@ -7,9 +7,9 @@
 #include "particles/ParticleSystem.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
 #include "render/Renderer.hpp"
+#include "render/Texture.hpp"
 #include "scene/Layer.hpp"
 #include "scene/Scene.hpp"
-#include "scene/Texture.hpp"
 
 #include <gtest/gtest.h>
 

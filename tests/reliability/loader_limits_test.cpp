@@ -2,7 +2,7 @@
 #include "Script.h"
 
 #include "core/Ref.hpp"
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include "core/Log.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
 #include "render/Renderer.hpp"
+#include "render/Texture.hpp"
 #include "scene/Director.hpp"
 #include "scene/GLView.hpp"
 #include "scene/Layer.hpp"
 #include "scene/Scene.hpp"
 #include "scene/Sprite.hpp"
-#include "scene/Texture.hpp"
 
 #include <gtest/gtest.h>
 

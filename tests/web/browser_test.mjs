@@ -137,8 +137,9 @@ test("touch_play", () => withGame(async ({ server, browser }) => {
   noErrors(game);
 }));
 
-/// The records a platform changes by right: who started the game, and the bridge's "found"
-/// (the page answers what no Java side answers in a headless run).
+/// The records a platform changes by right: who started the game, where the settings folder is,
+/// and the bridge's "found" with the page's answer (the page answers what no Java side answers
+/// in a headless run).
 function comparable(records, runner = false) {
   // The runner tears the scene down at its end (the game switches its input back on then); a
   // page is never torn down.
@@ -149,6 +150,7 @@ function comparable(records, runner = false) {
   const platformLines = new Set(["JNI_OnLoad: native library loaded", "web: page loaded"]);
   return records
     .filter((r) => !(r.ev === "log" && (platformLines.has(r.text) || r.text.startsWith("Get Scale Height"))))
+    .map((r) => (r.ev === "log" ? { ...r, text: r.text.replace(/ at \S*settings\.txt/, " at DIR/settings.txt") } : r))
     .map((r) => (r.ev === "bridge" ? JSON.stringify({ ...r, found: undefined }) : JSON.stringify(r)));
 }
 
@@ -212,6 +214,8 @@ test("screenshots", () => withGame(async ({ server, browser }) => {
     const game = await openGame(browser, `${server.url}?speed=4&language=en&script=/desktop/screenshots.txt`);
     await scriptDone(game);
     const shots = await game.page.evaluate(() => Module.trelvaskShots || {});
+    const renderer = await game.page.evaluate(() => Module.trelvaskRenderer);
+    assert(renderer === "webgl", "the page drew with " + renderer + ", not WebGL");
     const names = fs.readFileSync(script, "utf8").split("\n").filter((l) => l.startsWith("screenshot ")).map((l) => l.slice(11).trim());
     assert(names.length === 5, "the script names " + names.length + " moments");
     for (const name of names) {

@@ -51,7 +51,7 @@ LEVEL3 = [
     ("karpet", F.rug, 420, 150, "item"),
     ("Locker", F.wardrobe, 140, 320, "item"),
     ("dressing-table", F.dressing_table, 230, 300, "item"),
-    ("wall", F.wall_paper, 1024, 500, "wall"),
+    ("wall", F.wall_paper, 1032, 500, "wall"),  # wider than the window: its point is off centre
     ("windo", F.window, 220, 170, "item"),
 ]
 LEVEL4 = [
@@ -62,7 +62,7 @@ LEVEL4 = [
     ("mirror", F.mirror, 180, 200, "item"),
     ("tub", F.bathtub, 380, 220, "item"),
     ("carpet", F.bath_mat, 260, 110, "item"),
-    ("wall", None, 1024, 580, "wall"),
+    ("wall", None, 1032, 580, "wall"),  # likewise
     ("light", F.ceiling_lamp, 140, 120, "item"),
     ("towel", F.towel_rail, 120, 200, "item"),
     ("window", F.round_window, 200, 200, "item"),
@@ -253,6 +253,13 @@ ROOM_TRASH = ["bottle", "chips", "paper", "can", "banana", "sock", "box"]
 
 
 def dirt(w, h, seed, col):
+    m = 3  # every blot keeps this far from the edge, so the picture never cuts one off
+
+    def inside(cx, cy, rx, ry):
+        rx = min(rx, cx - m, w - m - cx)
+        ry = min(ry, cy - m, h - m - cy)
+        return (cx - rx, cy - ry, cx + rx, cy + ry)
+
     def make():
         rnd = random.Random(seed)
         c = Canvas(w, h)
@@ -261,14 +268,13 @@ def dirt(w, h, seed, col):
             rh = rnd.uniform(0.25, 0.45) * h
             cx = w / 2 + rnd.uniform(-0.22, 0.22) * w
             cy = h / 2 + rnd.uniform(-0.2, 0.2) * h
-            c.ellipse((cx - rw, cy - rh, cx + rw, cy + rh) if i == 0 else
-                      (cx - rw / 2, cy - rh / 2, cx + rw / 2, cy + rh / 2), rgba(col, 215))
+            c.ellipse(inside(cx, cy, rw, rh) if i == 0 else inside(cx, cy, rw / 2, rh / 2), rgba(col, 215))
         for i in range(8):
             a = rnd.uniform(0, 2 * math.pi)
             r = rnd.uniform(0.38, 0.46)
             x, y = w / 2 + math.cos(a) * r * w, h / 2 + math.sin(a) * r * h
             s = rnd.uniform(3, 7)
-            c.circle(x, y, s, rgba(col, 215))
+            c.ellipse(inside(x, y, s, s), rgba(col, 215))
         for i in range(5):
             x, y = rnd.uniform(0.3, 0.7) * w, rnd.uniform(0.3, 0.7) * h
             c.circle(x, y, rnd.uniform(4, 9), rgba(dk(col, 0.7), 200))

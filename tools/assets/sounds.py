@@ -20,10 +20,19 @@ PRAISE = {  # file -> words
 }
 VOICE = ["-v", "en-us+f4", "-p", "75", "-s", "150", "-a", "160"]
 
+# Peak of each sound in dBFS. The game plays a praise word and the glitter together over the music
+# (at 0.3), and the title jingle with a tap: together they must stay under full scale, with the words
+# loudest (about -12 dBFS RMS where they sound), the glitter under them and the music under all.
+PRAISE_PEAK = -4.5
+PEAK = {"Tap sound.mp3": -8.0, "spa_glitter.mp3": -13.0, "Zenthor_Puzzle_Title.mp3": -5.0,
+        "PLay_button.wav": -6.0, "Baby_care.mp3": -6.0}
+# Words are levelled by a fast compressor first, so they sound loud at a modest peak.
+SPEECH_COMPAND = ["compand", "0.0005,0.05", "3:-24,-24,-6,-12,0,-15", "0", "-90", "0.0005"]
 
-def write_wav(path, samples, rate=RATE):
+
+def write_wav(path, samples, peak_db, rate=RATE):
     peak = max(1e-9, max(abs(s) for s in samples))
-    k = 0.89 / peak if peak > 0.89 else 1.0
+    k = 10 ** (peak_db / 20) / peak
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
@@ -134,7 +143,7 @@ def speak(words, out_mp3, tmp):
     # trim the silence espeak leaves around the word, then level it
     subprocess.run(["sox", "-R", "-D", raw, "-r", str(RATE), "-c", "1", "-b", "16", clean,
                     "silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse",
-                    "norm", "-1"], check=True)
+                    "norm", "-1"] + SPEECH_COMPAND + ["norm", str(PRAISE_PEAK)], check=True)
     faded = os.path.join(tmp, "faded.wav")
     subprocess.run(["sox", "-R", "-D", clean, faded, "fade", "t", "0.005", "-0", "0.03", "pad", "0.03", "0.08"], check=True)
     to_mp3(faded, out_mp3)
@@ -145,11 +154,11 @@ def make_all(outdir, tmp):
         speak(words, os.path.join(outdir, name), tmp)
     w = os.path.join(tmp, "fx.wav")
     for name, fn in (("Tap sound.mp3", tap), ("spa_glitter.mp3", glitter), ("Zenthor_Puzzle_Title.mp3", jingle)):
-        write_wav(w, fn())
+        write_wav(w, fn(), PEAK[name])
         to_mp3(w, os.path.join(outdir, name))
-    write_wav(os.path.join(outdir, "PLay_button.wav"), pop())
+    write_wav(os.path.join(outdir, "PLay_button.wav"), pop(), PEAK["PLay_button.wav"])
     buf, rate = music()
-    write_wav(w, buf, rate)
+    write_wav(w, buf, PEAK["Baby_care.mp3"], rate)
     to_mp3(w, os.path.join(outdir, "Baby_care.mp3"), bitrate=64)
 
 

@@ -1,12 +1,9 @@
-// Headless frames, scripted input and scene inspection for tests and the runner.
+// The harness: scripted input and scene inspection over the headless frame loop.
 #include "platform/headless/HeadlessRuntime.hpp"
 
-#include "core/Ref.hpp"
-#include "scene/Application.hpp"
 #include "scene/GLView.hpp"
 #include "scene/Node.hpp"
 #include "scene/Scene.hpp"
-#include "scene/Texture.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -31,38 +28,21 @@ std::string num(double v) {
 }
 } // namespace
 
-HeadlessRuntime::HeadlessRuntime(Size framePixels) {
-    m_prevTrace = Trace::active();
-    Director::instance().reset();
-    GLView::resetPlatform();
-    GLView::setPlatformFrameSize(framePixels);
+HeadlessRuntime::HeadlessRuntime(Size framePixels)
+    : m_prevTrace(Trace::active()), m_platform(framePixels), m_loop(m_platform) {
     Trace::attach(&m_trace);
 }
 
 HeadlessRuntime::~HeadlessRuntime() {
-    Director::instance().reset();
-    TextureCache::instance().clear();
-    AutoreleasePool::drain();
-    GLView::resetPlatform();
+    // What leaving screens record still goes to this trace.
+    m_loop.close();
     if (Trace::active() == &m_trace) {
         Trace::attach(m_prevTrace);
     }
 }
 
-bool HeadlessRuntime::launch(Application& app) {
-    m_app = &app;
-    app.initGLContextAttrs();
-    return app.applicationDidFinishLaunching();
-}
-
-void HeadlessRuntime::runFrames(int n) {
-    for (int i = 0; i < n; ++i) {
-        Director::instance().mainLoop();
-    }
-}
-
 void HeadlessRuntime::runSeconds(double seconds) {
-    runFrames(static_cast<int>(std::lround(seconds * 60.0)));
+    runFrames(static_cast<int>(std::lround(seconds * kFramesPerSecond)));
 }
 
 Vec2 HeadlessRuntime::worldToPixels(Vec2 world) const {
@@ -77,7 +57,7 @@ Vec2 HeadlessRuntime::pixelsToWorld(Vec2 pixel) const {
 }
 
 void HeadlessRuntime::queueTouchAndRun(TouchPhase phase, Vec2 pixel, int id) {
-    Director::instance().queueTouch(phase, id, pixel);
+    m_platform.postTouch(phase, id, pixel);
     runFrames(1);
 }
 
@@ -127,34 +107,22 @@ void HeadlessRuntime::dragPixels(Vec2 from, Vec2 to, int steps, int id) {
 }
 
 void HeadlessRuntime::key(KeyCode code) {
-    Director::instance().queueKey(code, true);
-    Director::instance().queueKey(code, false);
+    m_platform.postKey(code, true);
+    m_platform.postKey(code, false);
     runFrames(1);
 }
 
 void HeadlessRuntime::keyDown(KeyCode code) {
-    Director::instance().queueKey(code, true);
+    m_platform.postKey(code, true);
     runFrames(1);
 }
 
 void HeadlessRuntime::keyUp(KeyCode code) {
-    Director::instance().queueKey(code, false);
+    m_platform.postKey(code, false);
     runFrames(1);
 }
 
-void HeadlessRuntime::enterBackground() {
-    if (Application* app = m_app ? m_app : Application::instance()) {
-        app->applicationDidEnterBackground();
-    }
-}
-
-void HeadlessRuntime::enterForeground() {
-    if (Application* app = m_app ? m_app : Application::instance()) {
-        app->applicationWillEnterForeground();
-    }
-}
-
-std::vector<Node*> HeadlessRuntime::findAll(const std::function<bool(Node*)>& pred) const {
+std::vector<Node*> HeadlessRuntime::findAll(const std::function<bool(Node*)>& pred) {
     std::vector<Node*> out;
     if (Scene* s = Director::instance().contentScene()) {
         walk(s, [&](Node* n) {
@@ -192,7 +160,7 @@ std::string HeadlessRuntime::screenClass() const {
 }
 
 bool HeadlessRuntime::advanceTo(const std::string& layerClass, double maxSeconds) {
-    const int limit = static_cast<int>(maxSeconds * 60.0);
+    const int limit = static_cast<int>(maxSeconds * kFramesPerSecond);
     for (int i = 0; i <= limit; ++i) {
         if (!Director::instance().isInTransition() && screenClass() == layerClass) {
             return true;
@@ -212,7 +180,7 @@ Vec2 HeadlessRuntime::centreOf(const Node* n) {
     return {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2};
 }
 
-std::string HeadlessRuntime::dumpTree() const {
+std::string HeadlessRuntime::dumpTree() {
     std::string out = "[";
     bool first = true;
     for (Node* n : findAll([](Node*) { return true; })) {
@@ -244,7 +212,7 @@ std::string HeadlessRuntime::dumpTree() const {
     return out;
 }
 
-void HeadlessRuntime::recordTree() const {
+void HeadlessRuntime::recordTree() {
     trace::tree(dumpTree());
 }
 

@@ -1,8 +1,10 @@
-// The headless backend and the test harness: runs frames, feeds input, inspects the scene.
+// The test harness on the headless backend: runs frames, feeds input, inspects the scene.
 #pragma once
 
 #include "core/Trace.hpp"
 #include "events/Event.hpp"
+#include "platform/FrameLoop.hpp"
+#include "platform/headless/HeadlessPlatform.hpp"
 #include "scene/Director.hpp"
 #include "scene/Scene.hpp"
 
@@ -15,9 +17,11 @@ namespace eng {
 class Application;
 class Node;
 
-/// Every input call queues its event and runs one frame, so consecutive calls land on
-/// consecutive frames (the event is delivered at the start of that frame). While the
-/// director's animation is stopped frames do not run and input is dropped.
+/// The game on a HeadlessPlatform through a FrameLoop, with what tests and the runner need on
+/// top: frames by count or by seconds, input in world or frame coordinates, the lifecycle,
+/// finders and the tree dump. Every input call posts its event and runs one frame, so
+/// consecutive calls land on consecutive frames (the event is delivered at the start of that
+/// frame). While the director's animation is stopped frames do not run and input is dropped.
 ///
 ///     HeadlessRuntime rt({1280, 720});
 ///     MyApp app;
@@ -26,8 +30,8 @@ class Node;
 ///     rt.tap({512, 384});
 class HeadlessRuntime {
 public:
-    /// Resets the director and fixes the frame size GLView::create reports. Attaches its
-    /// own trace (see trace()).
+    /// Resets the director and fixes the frame size GLView::create reports (the frame loop's
+    /// start). Attaches its own trace (see trace()).
     explicit HeadlessRuntime(Size framePixels = {1024, 768});
     /// Director reset, textures cleared, pool drained: nothing is left behind.
     ~HeadlessRuntime();
@@ -35,8 +39,9 @@ public:
     HeadlessRuntime& operator=(const HeadlessRuntime&) = delete;
 
     /// app.initGLContextAttrs(), then app.applicationDidFinishLaunching().
-    bool launch(Application& app);
-    void runFrames(int n);
+    bool launch(Application& app) { return m_loop.launch(app); }
+    /// n steps of the frame loop.
+    void runFrames(int n) { m_platform.runFrames(m_loop, n); }
     /// round(seconds * 60) frames.
     void runSeconds(double seconds);
 
@@ -60,18 +65,25 @@ public:
     void keyDown(KeyCode code);
     void keyUp(KeyCode code);
 
-    /// The application's callbacks (they stop / start the director's animation).
-    void enterBackground();
-    void enterForeground();
+    /// The application's callbacks at once (they stop / start the director's animation).
+    void enterBackground() { m_loop.background(); }
+    void enterForeground() { m_loop.foreground(); }
 
+    /// The current frame as a PNG (HeadlessPlatform::screenshot).
+    bool screenshot(const std::string& file, std::string& error) {
+        return m_platform.screenshot(file, error);
+    }
+
+    [[nodiscard]] HeadlessPlatform& platform() { return m_platform; }
+    [[nodiscard]] FrameLoop& loop() { return m_loop; }
     [[nodiscard]] Director& director() { return Director::instance(); }
-    [[nodiscard]] Application* application() const { return m_app; }
+    [[nodiscard]] Application* application() const { return m_loop.application(); }
     [[nodiscard]] Trace& trace() { return m_trace; }
     [[nodiscard]] Vec2 worldToPixels(Vec2 world) const;
     [[nodiscard]] Vec2 pixelsToWorld(Vec2 pixel) const;
 
     /// Nodes of the running scene (a transition's incoming scene), parents first.
-    [[nodiscard]] std::vector<Node*> findAll(const std::function<bool(Node*)>& pred) const;
+    [[nodiscard]] static std::vector<Node*> findAll(const std::function<bool(Node*)>& pred);
     [[nodiscard]] Node* find(const std::function<bool(Node*)>& pred) const;
     [[nodiscard]] Node* findByPicture(const std::string& file) const;
     [[nodiscard]] Node* findByTag(int tag) const;
@@ -103,16 +115,19 @@ public:
     /// JSON array of every node of the running scene, parents first: "kind", "class" (the
     /// game's own types only), "picture", "x", "y", "scale_x", "scale_y", "rotation",
     /// "opacity", "visible", "z", "tag", "box" [x, y, w, h] in world coordinates.
-    [[nodiscard]] std::string dumpTree() const;
+    /// (Of the director's scene alone: any backend may ask, the browser's script player does.)
+    [[nodiscard]] static std::string dumpTree();
     /// Emits dumpTree() as trace::tree.
-    void recordTree() const;
+    static void recordTree();
 
 private:
     void queueTouchAndRun(TouchPhase phase, Vec2 pixel, int id);
 
+    // In this order: the trace that was active is remembered before the loop resets the director.
     Trace m_trace;
     Trace* m_prevTrace = nullptr;
-    Application* m_app = nullptr;
+    HeadlessPlatform m_platform;
+    FrameLoop m_loop;
 };
 
 } // namespace eng

@@ -3,6 +3,7 @@
 
 #include "core/Math.hpp"
 #include "events/Event.hpp"
+#include "platform/Platform.hpp"
 
 #include <SDL_events.h>
 
@@ -11,16 +12,8 @@
 
 namespace eng {
 
-/// Where translated input goes (the director's queue on the desktop, a recorder in tests).
-class InputSink {
-public:
-    virtual ~InputSink() = default;
-    /// Frame pixels: origin top-left, y down.
-    virtual void touch(TouchPhase phase, int id, Vec2 pixel) = 0;
-    virtual void key(KeyCode key, bool pressed) = 0;
-};
-
-/// What the event means for the window and the app's lifecycle.
+/// What the event means for the window and the app's lifecycle. Touches and keys go to an
+/// InputSink (the frame loop on the desktop, a recorder in tests).
 enum class WindowSignal { None, Quit, Background, Foreground, Resized };
 
 /// The left mouse button is touch 0; each finger takes the lowest touch id free at its press

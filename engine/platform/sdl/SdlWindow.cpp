@@ -8,6 +8,14 @@
 namespace eng {
 
 SdlWindow* SdlWindow::create(const std::string& title, int width, int height, std::string* error) {
+    return open(title, width, height, false, error);
+}
+
+SdlWindow* SdlWindow::createGles(const std::string& title, int width, int height, std::string* error) {
+    return open(title, width, height, true, error);
+}
+
+SdlWindow* SdlWindow::open(const std::string& title, int width, int height, bool gles, std::string* error) {
     const bool wasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
     // Fingers are handled as fingers; the mouse events SDL would make from them are not wanted.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -23,8 +31,39 @@ SdlWindow* SdlWindow::create(const std::string& title, int width, int height, st
         return nullptr;
     }
     w->m_ownsVideo = !wasUp;
-    w->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+    if (gles) {
+        // The API phones and browsers share: ES 2.0, nothing of desktop GL.
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        flags |= SDL_WINDOW_OPENGL;
+    }
+    w->m_window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!w->m_window && gles) {
+        if (error) {
+            *error = std::string("no OpenGL ES 2.0 window: ") + SDL_GetError();
+        }
+        delete w;
+        return nullptr;
+    }
+    if (w->m_window && gles) {
+        w->m_gl = SDL_GL_CreateContext(w->m_window);
+        if (!w->m_gl) {
+            if (error) {
+                *error = std::string("no OpenGL ES 2.0 context: ") + SDL_GetError();
+            }
+            delete w;
+            return nullptr;
+        }
+        w->m_vsync = SDL_GL_SetSwapInterval(1) == 0;
+        return w;
+    }
     if (w->m_window) {
         w->m_renderer =
             SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -54,6 +93,9 @@ SdlWindow::~SdlWindow() {
     if (m_renderer) {
         SDL_DestroyRenderer(m_renderer);
     }
+    if (m_gl) {
+        SDL_GL_DeleteContext(m_gl);
+    }
     if (m_window) {
         SDL_DestroyWindow(m_window);
     }
@@ -81,8 +123,21 @@ std::uint32_t SdlWindow::id() const {
     return SDL_GetWindowID(m_window);
 }
 
+Size SdlWindow::drawableSize() const {
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SdlWindow::swap() {
+    if (m_gl) {
+        SDL_GL_SwapWindow(m_window);
+    }
+}
+
 void SdlWindow::present(const std::uint8_t* rgba, int width, int height) {
-    if (width <= 0 || height <= 0) {
+    if (!m_renderer || width <= 0 || height <= 0) {
         return;
     }
     if (!m_texture || width != m_texWidth || height != m_texHeight) {

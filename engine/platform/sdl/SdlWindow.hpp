@@ -12,12 +12,16 @@ struct SDL_Texture;
 
 namespace eng {
 
-/// A resizable window with a streaming texture the size of the last frame presented. Vsync when
-/// the driver offers it; callers still pace frames themselves.
+/// A resizable window, either with a streaming texture the size of the last frame presented
+/// (frames drawn in memory) or with an OpenGL ES 2.0 context (frames drawn by the GPU). Vsync
+/// when the driver offers it; callers still pace frames themselves.
 class SdlWindow {
 public:
     /// Null (with the reason in `error`) when there is no display or the window cannot be made.
     static SdlWindow* create(const std::string& title, int width, int height, std::string* error);
+    /// The same with an OpenGL ES 2.0 context, current on this thread; null (with the reason)
+    /// when no such context can be had.
+    static SdlWindow* createGles(const std::string& title, int width, int height, std::string* error);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -29,16 +33,23 @@ public:
     [[nodiscard]] std::uint32_t id() const;
     /// Shows an RGBA frame (rows from the top), stretched over the whole window.
     void present(const std::uint8_t* rgba, int width, int height);
+    /// A window with a GL ES context: its drawable in pixels (more than size() on a dense screen).
+    [[nodiscard]] Size drawableSize() const;
+    /// A window with a GL ES context: shows what was drawn into its framebuffer.
+    void swap();
+    [[nodiscard]] bool isGles() const { return m_gl != nullptr; }
     /// A modal yes/no box; true on yes. False when no box can be shown.
     bool confirm(const char* title, const char* message);
     [[nodiscard]] bool vsync() const { return m_vsync; }
 
 private:
     SdlWindow() = default;
+    static SdlWindow* open(const std::string& title, int width, int height, bool gles, std::string* error);
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
+    void* m_gl = nullptr; // SDL_GLContext
     int m_texWidth = 0;
     int m_texHeight = 0;
     bool m_vsync = false;

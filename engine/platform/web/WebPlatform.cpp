@@ -3,11 +3,13 @@
 
 #include "core/Log.hpp"
 #include "render/SoftwareRenderer.hpp"
+#include "render/gles2/Gles2Renderer.hpp"
 #include "scene/Director.hpp"
 #include "storage/SettingsStore.hpp"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
 
 #include <cmath>
 #include <cstring>
@@ -62,8 +64,13 @@ EM_JS(void, web_blit, (const void* pixels, int width, int height), {
     ctx.putImageData(new ImageData(data, width, height), 0, 0);
 });
 
-EM_JS(void, web_frame_presented, (), {
+EM_JS(void, web_set_title, (const char* title), {
+    document.title = UTF8ToString(title);
+});
+
+EM_JS(void, web_frame_presented, (const char* renderer), {
     if (Module.trelvaskFrames++ === 0) {
+        Module.trelvaskRenderer = UTF8ToString(renderer);
         Module.trelvaskFirstFrame = performance.now();
         if (Module.onFirstFrame) Module.onFirstFrame();
     }
@@ -225,6 +232,10 @@ WebPlatform::WebPlatform(Options options) : m_options(options) {
 WebPlatform::~WebPlatform() {
     SettingsStore::setOnSaved(nullptr);
     emscripten_cancel_main_loop();
+    m_gpu.reset();
+    if (m_gl > 0) {
+        emscripten_webgl_destroy_context(m_gl);
+    }
     if (g_platform == this) {
         g_platform = nullptr;
     }
@@ -301,17 +312,54 @@ void WebPlatform::onAnimationFrame(double nowSeconds) {
 }
 
 Renderer* WebPlatform::renderer() {
+    if (!m_rendererChosen) {
+        m_rendererChosen = true;
+        EmscriptenWebGLContextAttributes attrs;
+        emscripten_webgl_init_context_attributes(&attrs);
+        attrs.alpha = EM_FALSE; // the frame is opaque
+        attrs.depth = EM_FALSE;
+        attrs.stencil = EM_FALSE; // the wipe's mask is a test in the shader
+        attrs.antialias = EM_FALSE;
+        attrs.premultipliedAlpha = EM_TRUE;
+        attrs.preserveDrawingBuffer = EM_FALSE;
+        attrs.majorVersion = 1;
+        attrs.minorVersion = 0;
+        std::string why = "the browser gives no WebGL context";
+        m_gl = emscripten_webgl_create_context(kCanvas, &attrs);
+        if (m_gl > 0 && emscripten_webgl_make_context_current(m_gl) == EMSCRIPTEN_RESULT_SUCCESS) {
+            m_gpu = Gles2Renderer::create(&why);
+        }
+        if (!m_gpu) {
+            if (m_gl > 0) {
+                emscripten_webgl_destroy_context(m_gl);
+                m_gl = 0;
+            }
+            log::write("web: drawing with the software renderer: %s", why.c_str());
+        }
+    }
+    if (m_gpu) {
+        return m_gpu.get();
+    }
     if (!m_software) {
         m_software = std::make_unique<SoftwareRenderer>(1);
     }
     return m_software.get();
 }
 
+const char* WebPlatform::rendererName() const {
+    return m_gpu ? "webgl" : (m_software ? "software" : "none");
+}
+
 void WebPlatform::present() {
-    if (m_software && m_software->width() > 0 && m_software->height() > 0) {
+    // WebGL shows what was drawn when the animation frame returns to the page.
+    if (!m_gpu && m_software && m_software->width() > 0 && m_software->height() > 0) {
         web_blit(m_software->pixels().data(), m_software->width(), m_software->height());
     }
-    web_frame_presented();
+    web_frame_presented(rendererName());
+}
+
+void WebPlatform::setTitle(const std::string& title) {
+    web_set_title(title.c_str());
 }
 
 bool WebPlatform::confirm(const char* title, const char* question) {

@@ -2,8 +2,8 @@
 // lifecycle, Web Audio, the page's app side and the browser's persistent storage.
 #pragma once
 
+#include "bridge/web/WebAppSide.hpp"
 #include "platform/Platform.hpp"
-#include "platform/web/WebAppSide.hpp"
 #include "platform/web/WebAudioBackend.hpp"
 
 #include <map>
@@ -12,6 +12,7 @@
 
 namespace eng {
 
+class Gles2Renderer;
 class SoftwareRenderer;
 
 /// One per page. The canvas (`#canvas`) fills the page and holds device pixels (CSS size x
@@ -19,6 +20,8 @@ class SoftwareRenderer;
 /// mouse is touch 0, Escape and the phone's Back button are Back (the page keeps a history
 /// entry of its own and puts it back each time Back takes it). A hidden page, a page left, or
 /// a phone held upright (the page then shows its "turn the device" picture) is the background.
+/// Frames are drawn with WebGL 1 through the OpenGL ES 2.0 renderer; where the browser gives no
+/// WebGL, with the software renderer into a 2D canvas (one log line says so).
 ///
 ///     WebPlatform platform(options);
 ///     FrameLoop loop(platform, app);
@@ -46,13 +49,20 @@ public:
 
     [[nodiscard]] Size frameSize() const override { return m_frame; }
     [[nodiscard]] Renderer* renderer() override;
+    /// A WebGL canvas is cleared after each animation frame: every step draws.
+    [[nodiscard]] bool keepsFrame() const override { return m_gpu == nullptr; }
     void present() override;
+    void setTitle(const std::string& title) override;
 
     [[nodiscard]] AudioBackend* audio() override { return &m_audio; }
     [[nodiscard]] bridge::AppSide* appSide() override { return &m_appSide; }
     [[nodiscard]] std::string assetRoot() const override { return "/assets"; }
-    [[nodiscard]] std::string dataDir() const override { return "/data"; }
+    /// The settings folder ("/data", on IndexedDB) is set by the page's start-up, which copies
+    /// it in from the browser's storage before the game starts.
+    [[nodiscard]] std::string dataDir() const override { return {}; }
     bool confirm(const char* title, const char* question) override;
+    /// "webgl" or "software" once the first frame asked for a renderer.
+    [[nodiscard]] const char* rendererName() const;
 
     /// The page is paused: hidden, left, or held upright.
     [[nodiscard]] bool paused() const { return m_hidden || m_portrait; }
@@ -98,7 +108,10 @@ private:
     double m_lastFrame = -1;
     double m_owed = 0; // frames of time not yet stepped
     WebAudioBackend m_audio;
-    WebAppSide m_appSide;
+    bridge::WebAppSide m_appSide;
+    int m_gl = 0; // the WebGL context, 0: none
+    bool m_rendererChosen = false;
+    std::unique_ptr<Gles2Renderer> m_gpu;
     std::unique_ptr<SoftwareRenderer> m_software;
 };
 

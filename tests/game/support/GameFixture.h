@@ -57,7 +57,7 @@ protected:
     void start(const StartOptions& options = {}) {
         stop();
         m_options = options;
-        reset_shared_globals();
+        resetSharedGlobals();
         eng::SettingsStore::setDataDir(m_dataDir.path());
         eng::SettingsStore::instance().reset();
         eng::AudioEngine::instance().reset();
@@ -81,7 +81,7 @@ protected:
     void stop() {
         m_log.reset();
         m_runtime.reset();
-        delete eng::Application::instance();
+        JNI_OnUnload(eng::jni::javaVM(), nullptr);
     }
 
     [[nodiscard]] eng::HeadlessRuntime& runtime() { return *m_runtime; }

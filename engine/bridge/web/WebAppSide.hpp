@@ -3,16 +3,16 @@
 
 #include "bridge/AppSide.hpp"
 
-namespace eng {
+namespace eng::bridge {
 
 /// Calls `Module.appSide[method]()` (the page sets Module.appSide before the game loads). A method
 /// that is missing or throws is dropped with one log line, as a missing or throwing Java method
 /// is; the class name is not used in a page. A float answer is the method's number (NaN when it
 /// returns none).
-class WebAppSide : public bridge::AppSide {
+class WebAppSide final : public AppSide {
 public:
-    bool callStatic(const char* className, const char* method, const char* signature, bridge::Returns returns,
+    bool callStatic(const char* className, const char* method, const char* signature, Returns returns,
                     float* answer) override;
 };
 
-} // namespace eng
+} // namespace eng::bridge

@@ -11,6 +11,20 @@
 
 namespace eng {
 
+class Texture;
+
+/// Keeps a GPU copy of textures (a GPU renderer); told when a texture no longer has its copy.
+class TextureHolder {
+public:
+    /// `tex` is being destroyed, or another holder took it: the copy under `handle` is no
+    /// longer asked for. Called on the thread that drops the texture; no GL call may be
+    /// assumed possible here.
+    virtual void textureGone(const Texture& tex, std::uint32_t handle) = 0;
+
+protected:
+    ~TextureHolder() = default;
+};
+
 /// RGBA8 pixels with PREMULTIPLIED alpha, rows from the top of the picture down, kept in
 /// memory for the software renderer. One texture pixel is one design unit of content.
 class Texture : public Ref {
@@ -35,6 +49,20 @@ public:
     /// The asset name it was loaded under.
     [[nodiscard]] const std::string& name() const { return m_name; }
 
+    /// Frees the decoded pixels of a picture read from a file (a GPU holds them now); the next
+    /// pixels() call decodes it again. False, keeping them, for a texture made from pixels.
+    bool releasePixels() const;
+    /// The handle of `holder`'s GPU copy; 0 when it has none.
+    [[nodiscard]] std::uint32_t gpuHandle(const TextureHolder* holder) const {
+        return m_holder == holder ? m_gpuHandle : 0;
+    }
+    /// Records `holder`'s GPU copy; a holder that had one before is told it lost it.
+    void setGpuHandle(TextureHolder* holder, std::uint32_t handle) const;
+    /// `holder` let its copy go (it is going itself): nobody is told anything.
+    void forgetGpuHandle(const TextureHolder* holder) const;
+
+    ~Texture() override;
+
 private:
     Texture() = default;
     void decode() const;
@@ -42,7 +70,10 @@ private:
     int m_height = 0;
     mutable std::vector<std::uint8_t> m_pixels;
     mutable std::string m_path; // still to decode; empty once decoded
+    mutable std::string m_file; // where a picture from a file decodes again from
     std::string m_name;
+    mutable TextureHolder* m_holder = nullptr;
+    mutable std::uint32_t m_gpuHandle = 0;
 };
 
 /// Names resolve with Assets::path(). A picture is read from disk at most once per run;

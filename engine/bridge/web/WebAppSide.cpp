@@ -1,5 +1,5 @@
 // The bridge's requests to the page's app-side object.
-#include "platform/web/WebAppSide.hpp"
+#include "bridge/web/WebAppSide.hpp"
 
 #include "core/Log.hpp"
 #include "core/Trace.hpp"
@@ -31,29 +31,34 @@ EM_JS(int, web_app_side_call, (const char* method, float* answer, char** error),
 });
 // clang-format on
 
-namespace eng {
+namespace eng::bridge {
 
-bool WebAppSide::callStatic(const char* className, const char* method, const char* signature,
-                            bridge::Returns returns, float* answer) {
+bool WebAppSide::callStatic(const char* className, const char* method, const char* signature, Returns returns,
+                            float* answer) {
     (void)className;
     float result = 0.0f;
     char* error = nullptr;
     const int status = web_app_side_call(method, &result, &error);
     if (status == 1) {
-        log::write("page: app-side method %s%s not found", method, signature);
-        trace::bridge(method, false);
+        eng::log::write("page: app-side method %s%s not found", method, signature);
+        eng::trace::bridge(method, false);
         return false;
     }
-    trace::bridge(method, true);
+    eng::trace::bridge(method, true);
     if (status == 2) {
-        log::write("page: %s threw %s", method, error ? error : "an exception");
+        eng::log::write("page: %s threw %s", method, error ? error : "an exception");
         std::free(error);
         return false;
     }
-    if (answer && returns == bridge::Returns::Float) {
+    if (answer && returns == Returns::Float) {
         *answer = result;
     }
     return true;
 }
 
-} // namespace eng
+AppSide& defaultAppSide() {
+    static WebAppSide page;
+    return page;
+}
+
+} // namespace eng::bridge

@@ -1,5 +1,5 @@
 // PNG reading (libpng's simplified API) and the once-per-run picture cache.
-#include "scene/Texture.hpp"
+#include "render/Texture.hpp"
 
 #include "core/Assets.hpp"
 #include "core/Log.hpp"
@@ -51,6 +51,7 @@ Texture* Texture::createFromFile(const std::string& path, std::string name) {
     t->m_width = static_cast<int>(image.width);
     t->m_height = static_cast<int>(image.height);
     t->m_path = path;
+    t->m_file = path;
     t->m_name = std::move(name);
     t->autorelease();
     return t;
@@ -61,6 +62,38 @@ const std::vector<std::uint8_t>& Texture::pixels() const {
         decode();
     }
     return m_pixels;
+}
+
+Texture::~Texture() {
+    if (m_holder) {
+        m_holder->textureGone(*this, m_gpuHandle);
+    }
+}
+
+bool Texture::releasePixels() const {
+    if (m_file.empty()) {
+        return false;
+    }
+    if (m_path.empty()) {
+        std::vector<std::uint8_t>().swap(m_pixels);
+        m_path = m_file;
+    }
+    return true;
+}
+
+void Texture::setGpuHandle(TextureHolder* holder, std::uint32_t handle) const {
+    if (m_holder && m_holder != holder) {
+        m_holder->textureGone(*this, m_gpuHandle);
+    }
+    m_holder = holder;
+    m_gpuHandle = handle;
+}
+
+void Texture::forgetGpuHandle(const TextureHolder* holder) const {
+    if (m_holder == holder) {
+        m_holder = nullptr;
+        m_gpuHandle = 0;
+    }
 }
 
 void Texture::decode() const {

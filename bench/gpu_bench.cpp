@@ -1,0 +1,260 @@
+// The OpenGL ES 2.0 renderer on every screen's busiest steady state, next to the software renderer on
+// the same frames: CPU time to submit a frame, draw calls against texture runs, and the whole frame
+// (glFinish) on the context EGL gives here (Mesa's llvmpipe without a GPU), at two frame sizes.
+#include "support/GameRun.hpp"
+#include "support/Player.hpp"
+
+#include "HotelRoomCleaning.h"
+#include "Loading_Screen.h"
+
+#include "platform/egl/EglContext.hpp"
+#include "render/SoftwareRenderer.hpp"
+#include "render/gles2/Gles2Renderer.hpp"
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bench {
+namespace {
+
+constexpr int kWarmFrames = 5; // the first draws upload the screen's pictures
+constexpr int kFrames = 120;
+
+enum class Screen { Loading, MainStrip, Level, Cleaning1, Cleaning2, Decoration3, Decoration4 };
+
+double threadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+double wallUs() {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+/// Brings a launched game to `which` through its own road; returns the per-frame step.
+std::function<void()> reach(GameRun& g, Screen which, std::string& why) {
+    Player p(g);
+    struct Why {
+        Player& p;
+        std::string& why;
+        ~Why() { why = p.failure(); }
+    } keep{p, why};
+    auto loop = [] { eng::Director::instance().mainLoop(); };
+    if (which == Screen::Loading) {
+        // Five seconds in: the animations run, the replacement is not due yet.
+        p.frames(300);
+        return loop;
+    }
+    if (!p.toMainScreen()) {
+        return {};
+    }
+    if (which == Screen::MainStrip) {
+        return p.openMainStrip() ? (p.frames(120), loop) : std::function<void()>{};
+    }
+    if (!p.toLevelScreen()) {
+        return {};
+    }
+    int level = 0;
+    switch (which) {
+    case Screen::Level:
+        p.frames(120);
+        return loop;
+    case Screen::Cleaning2:
+        if (!p.unlockLevel2()) {
+            return {};
+        }
+        level = 2;
+        break;
+    case Screen::Decoration3:
+        level = 3;
+        break;
+    case Screen::Decoration4:
+        level = 4;
+        break;
+    default:
+        level = 1;
+        break;
+    }
+    if (!p.toLevel(level)) {
+        return {};
+    }
+    p.frames(180);
+    if (level != 1) {
+        return loop;
+    }
+    // Level 1 with a piece of trash carried in a small circle, one move a frame.
+    auto* c = g.screen<HotelRoomCleaning>();
+    if (!c || !c->image_garbauge[1]) {
+        return {};
+    }
+    const eng::Vec2 from = eng::HeadlessRuntime::centreOf(c->image_garbauge[1]);
+    g.rt().touchDown(from);
+    auto step = std::make_shared<int>(0);
+    return [&g, from, step] {
+        const float a = static_cast<float>(++*step) * 0.2f;
+        g.rt().touchMove({from.x + 12.0f * std::cos(a), from.y + 12.0f * std::sin(a)});
+    };
+}
+
+/// Passes every call on to the GPU renderer, timing its endFrame (where the GL calls are made).
+class IssueTimer : public eng::Renderer {
+public:
+    explicit IssueTimer(eng::Gles2Renderer& gpu) : m_gpu(gpu) {}
+    void beginFrame(eng::Size f) override { m_gpu.beginFrame(f); }
+    void drawTexture(const eng::Texture& t, const eng::AffineTransform& m, eng::Color4 c,
+                     eng::BlendMode b) override {
+        m_gpu.drawTexture(t, m, c, b);
+    }
+    void fillRect(const eng::Rect& r, eng::Color4 c) override { m_gpu.fillRect(r, c); }
+    void beginSectorMask(eng::Vec2 c, float from, float sweep) override {
+        m_gpu.beginSectorMask(c, from, sweep);
+    }
+    void endMask() override { m_gpu.endMask(); }
+    void endFrame() override {
+        const double t0 = threadCpuUs();
+        m_gpu.endFrame();
+        m_issueUs = threadCpuUs() - t0;
+    }
+    [[nodiscard]] double issueUs() const { return m_issueUs; }
+
+private:
+    eng::Gles2Renderer& m_gpu;
+    double m_issueUs = 0;
+};
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(static_cast<double>(v.size()) * q))];
+}
+
+double mean(const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) {
+        s += x;
+    }
+    return v.empty() ? 0 : s / static_cast<double>(v.size());
+}
+
+void gpuBench(benchmark::State& state, Screen which) {
+    const eng::Size frame{static_cast<float>(state.range(0)), static_cast<float>(state.range(1))};
+    for (auto _ : state) {
+        std::string why;
+        std::unique_ptr<eng::EglContext> context = eng::EglContext::create(&why);
+        if (!context) {
+            state.SkipWithError(("no OpenGL ES context: " + why).c_str());
+            return;
+        }
+        auto gpu = eng::Gles2Renderer::create(&why);
+        if (!gpu) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        eng::Gles2Target target;
+        gpu->setTarget(&target);
+        eng::SoftwareRenderer software;
+        IssueTimer timed(*gpu);
+        {
+            GameRun g(true, frame);
+            std::function<void()> step = reach(g, which, why);
+            if (!step) {
+                state.SkipWithError(("the screen could not be reached: " + why).c_str());
+                return;
+            }
+            for (int i = 0; i < kWarmFrames; ++i) {
+                step();
+                eng::Director::instance().draw(*gpu);
+                glFinish();
+                eng::Director::instance().draw(software);
+            }
+            std::vector<double> submit;
+            std::vector<double> record;
+            std::vector<double> whole;
+            std::vector<double> soft;
+            int drawCalls = 0;
+            int runs = 0;
+            int quads = 0;
+            int excess = 0; // frames with more draw calls than texture runs
+            std::uint64_t submitAllocs = 0;
+            for (int f = 0; f < kFrames; ++f) {
+                step();
+                // The same frame, drawn by each renderer in turn.
+                const std::uint64_t a0 = alloc_counter::allocations();
+                const double w0 = wallUs();
+                const double c0 = threadCpuUs();
+                eng::Director::instance().draw(timed);
+                const double c1 = threadCpuUs();
+                submitAllocs += alloc_counter::allocations() - a0;
+                glFinish();
+                const double w1 = wallUs();
+                eng::Director::instance().draw(software);
+                const double w2 = wallUs();
+                submit.push_back(c1 - c0);
+                record.push_back(c1 - c0 - timed.issueUs());
+                whole.push_back(w1 - w0);
+                soft.push_back(w2 - w1);
+                const auto& s = gpu->lastFrame();
+                if (s.quads >= quads) {
+                    quads = s.quads;
+                    drawCalls = s.drawCalls;
+                    runs = s.textureRuns;
+                }
+                excess += s.drawCalls > s.textureRuns ? 1 : 0;
+            }
+            state.SetIterationTime(std::max(1e-9, mean(whole) * kFrames / 1e6));
+            state.counters["submit_cpu_mean_us"] = mean(submit);
+            state.counters["submit_cpu_p99_us"] = percentile(submit, 0.99);
+            state.counters["submit_cpu_worst_us"] = percentile(submit, 1.0);
+            state.counters["record_cpu_mean_us"] = mean(record);
+            state.counters["record_cpu_p99_us"] = percentile(record, 0.99);
+            state.counters["gpu_frame_mean_ms"] = mean(whole) / 1000.0;
+            state.counters["software_frame_mean_ms"] = mean(soft) / 1000.0;
+            state.counters["software_over_gpu"] = mean(soft) / std::max(1e-9, mean(whole));
+            state.counters["busiest_quads"] = quads;
+            state.counters["busiest_draw_calls"] = drawCalls;
+            state.counters["busiest_texture_runs"] = runs;
+            state.counters["frames_over_runs"] = excess;
+            state.counters["submit_allocs_per_frame"] = static_cast<double>(submitAllocs) / kFrames;
+            state.counters["software_threads"] = software.threads();
+            state.SetLabel(gpu->description());
+        }
+        gpu.reset();
+    }
+}
+
+#define TRELVASK_GPU_BENCH(name, which)                                                                      \
+    void BM_Gpu_##name(benchmark::State& s) {                                                                \
+        gpuBench(s, Screen::which);                                                                          \
+    }                                                                                                        \
+    BENCHMARK(BM_Gpu_##name)                                                                                 \
+        ->Args({1024, 768})                                                                                  \
+        ->Args({2400, 1080})                                                                                 \
+        ->Iterations(1)                                                                                      \
+        ->UseManualTime()                                                                                    \
+        ->Unit(benchmark::kMillisecond)
+
+TRELVASK_GPU_BENCH(loading, Loading);
+TRELVASK_GPU_BENCH(main_strip, MainStrip);
+TRELVASK_GPU_BENCH(level, Level);
+TRELVASK_GPU_BENCH(cleaning_1_drag, Cleaning1);
+TRELVASK_GPU_BENCH(cleaning_2, Cleaning2);
+TRELVASK_GPU_BENCH(decoration_3, Decoration3);
+TRELVASK_GPU_BENCH(decoration_4, Decoration4);
+
+} // namespace
+} // namespace bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,101 @@
+// Headless frames on the virtual clock; screenshots through the software renderer.
+#include "platform/headless/HeadlessPlatform.hpp"
+
+#include "render/PngWriter.hpp"
+#include "render/SoftwareRenderer.hpp"
+#include "scene/Director.hpp"
+
+namespace eng {
+
+HeadlessPlatform::HeadlessPlatform(Size framePixels) : m_frame(framePixels) {
+    m_posted.reserve(16);
+    m_pumping.reserve(16);
+}
+
+HeadlessPlatform::~HeadlessPlatform() = default;
+
+bool HeadlessPlatform::canOpenWindow(std::string* why) const {
+    if (why) {
+        *why = "headless: no window";
+    }
+    return false;
+}
+
+void HeadlessPlatform::postTouch(TouchPhase phase, int id, Vec2 pixel) {
+    Posted p;
+    p.touch = true;
+    p.phase = phase;
+    p.id = id;
+    p.pixel = pixel;
+    m_posted.push_back(p);
+}
+
+void HeadlessPlatform::postKey(KeyCode key, bool pressed) {
+    Posted p;
+    p.touch = false;
+    p.key = key;
+    p.pressed = pressed;
+    m_posted.push_back(p);
+}
+
+void HeadlessPlatform::pumpEvents(PlatformEvents& sink) {
+    if (m_posted.empty()) {
+        return;
+    }
+    m_pumping.swap(m_posted); // what the sink posts meanwhile waits for the next pump
+    for (const Posted& p : m_pumping) {
+        if (p.touch) {
+            sink.touch(p.phase, p.id, p.pixel);
+        } else {
+            sink.key(p.key, p.pressed);
+        }
+    }
+    m_pumping.clear();
+}
+
+void HeadlessPlatform::run(FrameStep& frame) {
+    while (frame.step()) {
+        ++m_frames;
+    }
+}
+
+bool HeadlessPlatform::runFrames(FrameStep& frame, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (!frame.step()) {
+            return false;
+        }
+        ++m_frames;
+    }
+    return true;
+}
+
+bool HeadlessPlatform::screenshot(const std::string& file, std::string& error) {
+    const Director::Overlay overlay = [this](Renderer& over) { drawOverlay(over); };
+    if (m_surface) {
+        int width = 0;
+        int height = 0;
+        if (!Director::instance().draw(m_surface->renderer(), overlay)) {
+            error = "there is no frame to draw";
+            return false;
+        }
+        if (!m_surface->read(m_readBack, width, height, error)) {
+            return false;
+        }
+        return writePng(file, width, height, m_readBack.data(), &error);
+    }
+    if (!m_software) {
+        m_software = std::make_unique<SoftwareRenderer>();
+    }
+    SoftwareRenderer& r = *m_software;
+    if (!Director::instance().draw(r, overlay) || r.width() <= 0 || r.height() <= 0) {
+        error = "there is no frame to draw";
+        return false;
+    }
+    return writePng(file, r.width(), r.height(), r.pixels().data(), &error);
+}
+
+void HeadlessPlatform::setScreenshotSurface(std::unique_ptr<ScreenshotSurface> surface) {
+    m_surface = std::move(surface);
+}
+
+} // namespace eng

@@ -1,0 +1,610 @@
+// The OpenGL ES 2.0 renderer: quads batched by texture, blend and mask into one stream buffer a frame.
+#include "render/gles2/Gles2Renderer.hpp"
+
+#include "core/Log.hpp"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace eng {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+// 16-bit indices (all WebGL 1 has): 65,536 vertices, four a quad.
+constexpr int kMaxQuadsPerDraw = 16384;
+
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColour = 2 };
+
+const char* const kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_colour;
+uniform vec4 u_toClip;
+varying vec2 v_texCoord;
+varying vec4 v_colour;
+void main() {
+    gl_Position = vec4(a_position * u_toClip.xy + u_toClip.zw, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+    v_colour = a_colour;
+}
+)";
+
+// Premultiplied texel times the premultiplied tint.
+const char* const kPlainFragment = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+varying vec4 v_colour;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_colour;
+}
+)";
+
+// The same, outside the pie slice discarded: the software renderer's test on the pixel centre.
+const char* const kMaskedFragment = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_texture;
+uniform vec2 u_centre;
+uniform vec2 u_from;
+uniform vec2 u_to;
+uniform float u_wide;
+// Fragment to frame pixels: x scale, y scale, surface height in fragments.
+uniform vec3 u_frag;
+varying vec2 v_texCoord;
+varying vec4 v_colour;
+void main() {
+    vec2 p = vec2(gl_FragCoord.x * u_frag.x, (u_frag.z - gl_FragCoord.y) * u_frag.y);
+    vec2 d = p - u_centre;
+    float a = u_from.x * d.y - u_from.y * d.x;
+    float b = d.x * u_to.y - d.y * u_to.x;
+    bool hide = u_wide > 0.5 ? (a < 0.0 && b < 0.0) : !(a >= 0.0 && b >= 0.0);
+    if (hide) {
+        discard;
+    }
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_colour;
+}
+)";
+
+std::uint8_t toByte(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// Frame y grows downwards, so "clockwise" turns from up towards +x.
+Vec2 direction(float degrees) {
+    const float r = degrees * (kPi / 180.0f);
+    return {std::sin(r), -std::cos(r)};
+}
+
+GLuint compile(GLenum type, const char* source, std::string* why) {
+    const GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char info[512] = {};
+        glGetShaderInfoLog(s, sizeof info, nullptr, info);
+        if (why) {
+            *why = std::string("a shader does not compile: ") + info;
+        }
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* fragment, std::string* why) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, why);
+    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment, why) : 0;
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glBindAttribLocation(p, kPosition, "a_position");
+    glBindAttribLocation(p, kTexCoord, "a_texCoord");
+    glBindAttribLocation(p, kColour, "a_colour");
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char info[512] = {};
+        glGetProgramInfoLog(p, sizeof info, nullptr, info);
+        if (why) {
+            *why = std::string("the shaders do not link: ") + info;
+        }
+        glDeleteProgram(p);
+        return 0;
+    }
+    glUseProgram(p);
+    glUniform1i(glGetUniformLocation(p, "u_texture"), 0);
+    return p;
+}
+
+std::string glText(GLenum name) {
+    const auto* s = reinterpret_cast<const char*>(glGetString(name));
+    return s ? s : "";
+}
+
+} // namespace
+
+std::unique_ptr<Gles2Renderer> Gles2Renderer::create(std::string* why) {
+    std::unique_ptr<Gles2Renderer> r(new Gles2Renderer());
+    if (!r->init(why)) {
+        return nullptr;
+    }
+    return r;
+}
+
+bool Gles2Renderer::init(std::string* why) {
+    const std::string version = glText(GL_VERSION);
+    if (version.empty()) {
+        if (why) {
+            *why = "no OpenGL ES context is current";
+        }
+        return false;
+    }
+    m_description = glText(GL_RENDERER) + ", " + version;
+    m_plain = link(kPlainFragment, why);
+    m_masked = m_plain ? link(kMaskedFragment, why) : 0;
+    if (!m_masked) {
+        return false;
+    }
+    m_plainToClip = glGetUniformLocation(m_plain, "u_toClip");
+    m_maskedToClip = glGetUniformLocation(m_masked, "u_toClip");
+    m_maskCentre = glGetUniformLocation(m_masked, "u_centre");
+    m_maskFrom = glGetUniformLocation(m_masked, "u_from");
+    m_maskTo = glGetUniformLocation(m_masked, "u_to");
+    m_maskWide = glGetUniformLocation(m_masked, "u_wide");
+    m_maskFrag = glGetUniformLocation(m_masked, "u_frag");
+
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
+
+    // Two triangles a quad, for a block of quads: a draw call starts at its first quad's indices.
+    std::vector<std::uint16_t> indices(static_cast<std::size_t>(kMaxQuadsPerDraw) * 6);
+    for (int q = 0; q < kMaxQuadsPerDraw; ++q) {
+        const auto b = static_cast<std::uint16_t>(q * 4);
+        std::uint16_t* i = &indices[static_cast<std::size_t>(q) * 6];
+        i[0] = b;
+        i[1] = static_cast<std::uint16_t>(b + 1);
+        i[2] = static_cast<std::uint16_t>(b + 2);
+        i[3] = static_cast<std::uint16_t>(b + 2);
+        i[4] = static_cast<std::uint16_t>(b + 1);
+        i[5] = static_cast<std::uint16_t>(b + 3);
+    }
+    glGenBuffers(1, &m_indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m_vertexBuffer);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &m_white);
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+
+    if (glGetError() != GL_NO_ERROR) {
+        if (why) {
+            *why = "the context refused the renderer's buffers";
+        }
+        return false;
+    }
+    return true;
+}
+
+Gles2Renderer::~Gles2Renderer() {
+    for (const auto& [tex, handle] : m_held) {
+        tex->forgetGpuHandle(this);
+        glDeleteTextures(1, &handle);
+    }
+    m_held.clear();
+    deleteGone();
+    if (m_white) {
+        glDeleteTextures(1, &m_white);
+    }
+    if (m_vertexBuffer) {
+        glDeleteBuffers(1, &m_vertexBuffer);
+    }
+    if (m_indexBuffer) {
+        glDeleteBuffers(1, &m_indexBuffer);
+    }
+    if (m_plain) {
+        glDeleteProgram(m_plain);
+    }
+    if (m_masked) {
+        glDeleteProgram(m_masked);
+    }
+}
+
+void Gles2Renderer::textureGone(const Texture& tex, std::uint32_t handle) {
+    m_held.erase(&tex);
+    if (handle) {
+        m_gone.push_back(handle);
+    }
+}
+
+void Gles2Renderer::deleteGone() {
+    if (!m_gone.empty()) {
+        glDeleteTextures(static_cast<GLsizei>(m_gone.size()), m_gone.data());
+        m_gone.clear();
+    }
+}
+
+void Gles2Renderer::setSurfacePixels(int width, int height) {
+    m_surfaceWidth = std::max(0, width);
+    m_surfaceHeight = std::max(0, height);
+}
+
+void Gles2Renderer::beginFrame(Size framePixels) {
+    deleteGone();
+    const float w = std::max(0.0f, std::round(framePixels.width));
+    const float h = std::max(0.0f, std::round(framePixels.height));
+    m_frame = {w, h};
+    m_hasFrame = true;
+    m_vertices.clear();
+    m_batches.clear();
+    m_masks.clear();
+    m_mask = -1;
+    m_hideAll = false;
+    m_lastTexture = 0;
+    m_frameStats = FrameStats{};
+}
+
+bool Gles2Renderer::upload(const Texture& tex) {
+    return textureFor(tex) != 0;
+}
+
+std::uint32_t Gles2Renderer::textureFor(const Texture& tex) {
+    if (const std::uint32_t h = tex.gpuHandle(this)) {
+        return h;
+    }
+    const int w = tex.width();
+    const int h = tex.height();
+    if (w <= 0 || h <= 0) {
+        return 0;
+    }
+    if (w > m_maxTextureSize || h > m_maxTextureSize) {
+        if (!m_warnedTooLarge) {
+            m_warnedTooLarge = true;
+            log::write("Gles2Renderer: picture %s is larger than %d pixels, not drawn", tex.name().c_str(),
+                       m_maxTextureSize);
+        }
+        return 0;
+    }
+    const std::vector<std::uint8_t>& texels = tex.pixels();
+    if (texels.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {
+        return 0;
+    }
+    GLuint handle = 0;
+    glGenTextures(1, &handle);
+    glBindTexture(GL_TEXTURE_2D, handle);
+    // Any size: no mipmaps and clamped edges are what ES 2.0 allows without powers of two.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    if (!handle) {
+        return 0;
+    }
+    tex.setGpuHandle(this, handle);
+    m_held[&tex] = handle;
+    ++m_frameStats.uploads;
+    if (m_releasePixels) {
+        tex.releasePixels();
+    }
+    return handle;
+}
+
+void Gles2Renderer::addQuad(std::uint32_t texture, BlendMode blend, const Vec2 corners[4], const float uv[4],
+                            Color4 c) {
+    if (texture != m_lastTexture || m_frameStats.quads == 0) {
+        ++m_frameStats.textureRuns;
+        m_lastTexture = texture;
+    }
+    ++m_frameStats.quads;
+    const auto quad = static_cast<int>(m_vertices.size() / 4);
+    Batch* last = m_batches.empty() ? nullptr : &m_batches.back();
+    if (!last || last->texture != texture || last->blend != blend || last->mask != m_mask) {
+        m_batches.push_back(Batch{texture, blend, m_mask, quad, 0});
+        last = &m_batches.back();
+    }
+    ++last->quads;
+    const std::uint8_t r = toByte(c.r);
+    const std::uint8_t g = toByte(c.g);
+    const std::uint8_t b = toByte(c.b);
+    const std::uint8_t a = toByte(c.a);
+    // Corners: content (0,0), (w,0), (0,h), (w,h); uv holds s and t at (0,0), then at (w,h).
+    m_vertices.push_back({corners[0].x, corners[0].y, uv[0], uv[1], r, g, b, a});
+    m_vertices.push_back({corners[1].x, corners[1].y, uv[2], uv[1], r, g, b, a});
+    m_vertices.push_back({corners[2].x, corners[2].y, uv[0], uv[3], r, g, b, a});
+    m_vertices.push_back({corners[3].x, corners[3].y, uv[2], uv[3], r, g, b, a});
+}
+
+void Gles2Renderer::drawTexture(const Texture& tex, const AffineTransform& toFrame, Color4 tint,
+                                BlendMode blend) {
+    if (!m_hasFrame || m_hideAll || tex.width() <= 0 || tex.height() <= 0 || !(tint.a > 0) ||
+        m_frame.width <= 0 || m_frame.height <= 0) {
+        return;
+    }
+    const double det =
+        static_cast<double>(toFrame.a) * toFrame.d - static_cast<double>(toFrame.b) * toFrame.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12) {
+        return;
+    }
+    const auto fw = static_cast<float>(tex.width());
+    const auto fh = static_cast<float>(tex.height());
+    const Vec2 corners[4] = {toFrame.apply({0, 0}), toFrame.apply({fw, 0}), toFrame.apply({0, fh}),
+                             toFrame.apply({fw, fh})};
+    for (const Vec2& c : corners) {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) {
+            return;
+        }
+    }
+    const std::uint32_t handle = textureFor(tex);
+    if (!handle) {
+        return;
+    }
+    // Content v runs up, the stored rows down: the content's bottom is the texture's last row.
+    const float uv[4] = {0, 1, 1, 0};
+    const float alpha = std::clamp(tint.a, 0.0f, 1.0f);
+    addQuad(handle, blend, corners, uv, Color4{tint.r * alpha, tint.g * alpha, tint.b * alpha, alpha});
+}
+
+void Gles2Renderer::fillRect(const Rect& r, Color4 color) {
+    if (!m_hasFrame || m_hideAll || !(color.a > 0) || m_frame.width <= 0 || m_frame.height <= 0) {
+        return;
+    }
+    const float x0 = r.minX();
+    const float x1 = r.maxX();
+    const float y0 = r.minY();
+    const float y1 = r.maxY();
+    // A rectangle of no or negative size covers nothing, as in the software renderer.
+    if (!std::isfinite(x0 + x1 + y0 + y1) || !(x1 > x0) || !(y1 > y0)) {
+        return;
+    }
+    const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    const float uv[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    const float alpha = std::clamp(color.a, 0.0f, 1.0f);
+    addQuad(m_white, BlendMode::Normal, corners, uv,
+            Color4{color.r * alpha, color.g * alpha, color.b * alpha, alpha});
+}
+
+void Gles2Renderer::beginSectorMask(Vec2 centre, float fromDegrees, float sweepDegrees) {
+    m_hideAll = false;
+    m_mask = -1;
+    if (sweepDegrees >= 360.0f) {
+        return;
+    }
+    if (!(sweepDegrees > 0.0f)) {
+        m_hideAll = true;
+        return;
+    }
+    m_masks.push_back(
+        Mask{centre, direction(fromDegrees), direction(fromDegrees + sweepDegrees), sweepDegrees > 180.0f});
+    m_mask = static_cast<int>(m_masks.size()) - 1;
+}
+
+void Gles2Renderer::endMask() {
+    m_mask = -1;
+    m_hideAll = false;
+}
+
+void Gles2Renderer::endFrame() {
+    if (!m_hasFrame) {
+        return;
+    }
+    m_hasFrame = false;
+    const float fw = m_frame.width;
+    const float fh = m_frame.height;
+    m_frameStats.drawCalls = 0;
+    if (fw <= 0 || fh <= 0) {
+        m_last = m_frameStats;
+        return;
+    }
+    int vw = m_surfaceWidth > 0 ? m_surfaceWidth : static_cast<int>(fw);
+    int vh = m_surfaceHeight > 0 ? m_surfaceHeight : static_cast<int>(fh);
+    if (m_target) {
+        if (!m_target->bind(static_cast<int>(fw), static_cast<int>(fh))) {
+            m_last = m_frameStats;
+            return;
+        }
+        vw = static_cast<int>(fw);
+        vh = static_cast<int>(fh);
+    }
+    glViewport(0, 0, vw, vh);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(std::clamp(m_clear.r, 0.0f, 1.0f), std::clamp(m_clear.g, 0.0f, 1.0f),
+                 std::clamp(m_clear.b, 0.0f, 1.0f), 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!m_batches.empty()) {
+        drawBatches(fw, fh, vw, vh);
+    }
+    m_last = m_frameStats;
+}
+
+void Gles2Renderer::drawBatches(float fw, float fh, int vw, int vh) {
+    const std::size_t bytes = m_vertices.size() * sizeof(Vertex);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    if (bytes > m_bufferBytes) {
+        m_bufferBytes = std::max(bytes, m_bufferBytes + m_bufferBytes / 2);
+    }
+    // A fresh store each frame: the driver need not wait for last frame's draws to finish.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_bufferBytes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
+
+    // Frame pixels (y down) to clip space (y up).
+    const float toClip[4] = {2.0f / fw, -2.0f / fh, -1.0f, 1.0f};
+    glUseProgram(m_plain);
+    glUniform4fv(m_plainToClip, 1, toClip);
+    if (!m_masks.empty()) {
+        glUseProgram(m_masked);
+        glUniform4fv(m_maskedToClip, 1, toClip);
+        // The mask is tested in frame pixels, whatever the surface's own pixels are.
+        glUniform3f(m_maskFrag, fw / static_cast<float>(vw), fh / static_cast<float>(vh),
+                    static_cast<float>(vh));
+    }
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kTexCoord);
+    glEnableVertexAttribArray(kColour);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+
+    GLuint program = 0;
+    GLuint texture = 0;
+    int blend = -1;
+    int mask = -1;
+    int boundBlock = -1;
+    for (const Batch& b : m_batches) {
+        const GLuint want = b.mask >= 0 ? m_masked : m_plain;
+        if (want != program) {
+            program = want;
+            glUseProgram(program);
+        }
+        if (b.mask >= 0 && b.mask != mask) {
+            mask = b.mask;
+            const Mask& m = m_masks[static_cast<std::size_t>(mask)];
+            glUniform2f(m_maskCentre, m.centre.x, m.centre.y);
+            glUniform2f(m_maskFrom, m.from.x, m.from.y);
+            glUniform2f(m_maskTo, m.to.x, m.to.y);
+            glUniform1f(m_maskWide, m.wide ? 1.0f : 0.0f);
+        }
+        if (b.texture != texture) {
+            texture = b.texture;
+            glBindTexture(GL_TEXTURE_2D, texture);
+        }
+        if (static_cast<int>(b.blend) != blend) {
+            blend = static_cast<int>(b.blend);
+            if (b.blend == BlendMode::Additive) {
+                // Colours add up; the frame's alpha stays as it is.
+                glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+            } else {
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            }
+        }
+        // The attributes point at the start of a block of kMaxQuadsPerDraw quads and stay there
+        // while batches fall inside it; a batch reaching into the next block is split.
+        int quad = b.firstQuad;
+        const int end = b.firstQuad + b.quads;
+        while (quad < end) {
+            const int block = quad / kMaxQuadsPerDraw;
+            if (block != boundBlock) {
+                boundBlock = block;
+                pointAttributes(static_cast<std::size_t>(block) * kMaxQuadsPerDraw);
+            }
+            const int upTo = std::min(end, (block + 1) * kMaxQuadsPerDraw);
+            const std::size_t firstIndex = static_cast<std::size_t>(quad - block * kMaxQuadsPerDraw) * 6;
+            glDrawElements(GL_TRIANGLES, (upTo - quad) * 6, GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(firstIndex * sizeof(std::uint16_t)));
+            ++m_frameStats.drawCalls;
+            quad = upTo;
+        }
+    }
+    glDisable(GL_BLEND);
+    glDisableVertexAttribArray(kPosition);
+    glDisableVertexAttribArray(kTexCoord);
+    glDisableVertexAttribArray(kColour);
+}
+
+void Gles2Renderer::pointAttributes(std::size_t firstQuad) {
+    const std::size_t first = firstQuad * 4 * sizeof(Vertex);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(first + offsetof(Vertex, x)));
+    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(first + offsetof(Vertex, u)));
+    glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(first + offsetof(Vertex, r)));
+}
+
+// --- the off-screen target
+
+Gles2Target::~Gles2Target() {
+    if (m_framebuffer) {
+        glDeleteFramebuffers(1, &m_framebuffer);
+    }
+    if (m_texture) {
+        glDeleteTextures(1, &m_texture);
+    }
+}
+
+bool Gles2Target::bind(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    if (!m_framebuffer) {
+        glGenFramebuffers(1, &m_framebuffer);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    if (width == m_width && height == m_height && m_texture) {
+        return true;
+    }
+    if (!m_texture) {
+        glGenTextures(1, &m_texture);
+    }
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        m_width = 0;
+        m_height = 0;
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+bool Gles2Target::read(std::vector<std::uint8_t>& out) {
+    if (!m_framebuffer || m_width <= 0 || m_height <= 0) {
+        return false;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(m_width) * 4;
+    out.resize(rowBytes * static_cast<std::size_t>(m_height));
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    if (glGetError() != GL_NO_ERROR) {
+        return false;
+    }
+    // GL's rows go up from the bottom; frames in memory go down from the top.
+    m_row.resize(rowBytes);
+    for (int y = 0; y < m_height / 2; ++y) {
+        std::uint8_t* top = &out[static_cast<std::size_t>(y) * rowBytes];
+        std::uint8_t* bottom = &out[static_cast<std::size_t>(m_height - 1 - y) * rowBytes];
+        std::copy(top, top + rowBytes, m_row.data());
+        std::copy(bottom, bottom + rowBytes, top);
+        std::copy(m_row.data(), m_row.data() + rowBytes, bottom);
+    }
+    return true;
+}
+
+} // namespace eng

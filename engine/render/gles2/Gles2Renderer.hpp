@@ -1,0 +1,173 @@
+// Draws the scene with OpenGL ES 2.0 only (GLSL ES 1.00, nothing WebGL 1 lacks): the desktop
+// window, headless GPU screenshots and, unchanged, the browser. It never makes a context itself.
+#pragma once
+
+#include "render/Renderer.hpp"
+#include "render/Texture.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class Gles2Target;
+
+/// The same pictures as SoftwareRenderer: premultiplied textures sampled bilinearly through any
+/// affine transform, tint and opacity, normal (premultiplied over) and additive blending,
+/// filled rectangles, the pie-slice mask (a test in the fragment shader), every pixel opaque.
+///
+/// Draws are recorded as quads into one vertex array that is uploaded once a frame; consecutive
+/// quads with the same texture, blend mode and mask go out in one draw call (fills use a white
+/// texel, so they batch like sprites). Once the number of quads is stable nothing is allocated
+/// per frame.
+///
+/// A texture is uploaded at its first draw and, when it came from a file, its decoded pixels are
+/// freed (setReleasePixels); the GPU copy goes when the texture does (deleted at the next
+/// beginFrame, when the context is surely current). Every call, destruction included, must be
+/// made with the renderer's context current.
+class Gles2Renderer : public Renderer, public TextureHolder {
+public:
+    struct FrameStats {
+        int drawCalls = 0;
+        int quads = 0;
+        /// Runs of consecutive draws on one texture (a fill draws with the white texel): the
+        /// fewest draw calls that could show the frame in order.
+        int textureRuns = 0;
+        int uploads = 0;
+    };
+
+    /// Compiles the shaders in the context current on this thread; null with one line in `why`.
+    static std::unique_ptr<Gles2Renderer> create(std::string* why);
+    ~Gles2Renderer() override;
+    Gles2Renderer(const Gles2Renderer&) = delete;
+    Gles2Renderer& operator=(const Gles2Renderer&) = delete;
+
+    void beginFrame(Size framePixels) override;
+    void drawTexture(const Texture& tex, const AffineTransform& toFrame, Color4 tint,
+                     BlendMode blend) override;
+    void fillRect(const Rect& framePixels, Color4 color) override;
+    void beginSectorMask(Vec2 centre, float fromDegrees, float sweepDegrees) override;
+    void endMask() override;
+    /// Issues the frame's draw calls; does not wait for the GPU nor present.
+    void endFrame() override;
+
+    /// Frames go into `target` (resized to each frame), or, null (the default), into the
+    /// framebuffer bound by the surface's owner (a window's own).
+    void setTarget(Gles2Target* target) { m_target = target; }
+    /// Size in pixels of the surface's framebuffer when it differs from the frame (a window's
+    /// drawable on a high-density screen); 0 x 0: the frame's size.
+    void setSurfacePixels(int width, int height);
+    /// What beginFrame clears to (straight colour; the frame is opaque).
+    void setClearColor(Color4 c) { m_clear = c; }
+    /// Whether a picture read from a file gives its decoded pixels back once uploaded (default on).
+    void setReleasePixels(bool on) { m_releasePixels = on; }
+
+    /// Uploads `tex` now if it is not yet (a screen about to show); false when it cannot be.
+    bool upload(const Texture& tex);
+    /// Figures of the last frame ended.
+    [[nodiscard]] const FrameStats& lastFrame() const { return m_last; }
+    /// GPU textures held for live textures.
+    [[nodiscard]] std::size_t texturesHeld() const { return m_held.size(); }
+    /// GL_RENDERER and GL_VERSION of the context, e.g. "llvmpipe (LLVM 15.0.6, 256 bits), OpenGL ES 3.2
+    /// Mesa".
+    [[nodiscard]] const std::string& description() const { return m_description; }
+
+    void textureGone(const Texture& tex, std::uint32_t handle) override;
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        std::uint8_t r, g, b, a;
+    };
+    struct Batch {
+        std::uint32_t texture = 0;
+        BlendMode blend = BlendMode::Normal;
+        int mask = -1; // index into m_masks, -1: none
+        int firstQuad = 0;
+        int quads = 0;
+    };
+    struct Mask {
+        Vec2 centre;
+        Vec2 from;
+        Vec2 to;
+        bool wide = false;
+    };
+
+    Gles2Renderer() = default;
+    bool init(std::string* why);
+    std::uint32_t textureFor(const Texture& tex);
+    void addQuad(std::uint32_t texture, BlendMode blend, const Vec2 corners[4], const float uv[4],
+                 Color4 premultiplied);
+    void drawBatches(float frameWidth, float frameHeight, int surfaceWidth, int surfaceHeight);
+    void deleteGone();
+    void pointAttributes(std::size_t firstQuad);
+
+    std::uint32_t m_plain = 0;  // program without the mask
+    std::uint32_t m_masked = 0; // program with the pie-slice test
+    int m_plainToClip = -1;
+    int m_maskedToClip = -1;
+    int m_maskCentre = -1;
+    int m_maskFrom = -1;
+    int m_maskTo = -1;
+    int m_maskWide = -1;
+    int m_maskFrag = -1;
+    std::uint32_t m_vertexBuffer = 0;
+    std::uint32_t m_indexBuffer = 0;
+    std::size_t m_bufferBytes = 0;
+    std::uint32_t m_white = 0;
+    int m_maxTextureSize = 0;
+    std::string m_description;
+
+    Gles2Target* m_target = nullptr;
+    int m_surfaceWidth = 0;
+    int m_surfaceHeight = 0;
+    Color4 m_clear{0, 0, 0, 1};
+    bool m_releasePixels = true;
+
+    Size m_frame;
+    bool m_hasFrame = false;
+    std::vector<Vertex> m_vertices;
+    std::vector<Batch> m_batches;
+    std::vector<Mask> m_masks;
+    int m_mask = -1;        // the mask in force for new draws
+    bool m_hideAll = false; // a mask of no sweep: nothing is drawn until endMask
+    std::uint32_t m_lastTexture = 0;
+    FrameStats m_frameStats;
+    FrameStats m_last;
+
+    std::unordered_map<const Texture*, std::uint32_t> m_held;
+    std::vector<std::uint32_t> m_gone; // GPU textures of textures that went, to delete
+    bool m_warnedTooLarge = false;
+};
+
+/// An off-screen RGBA8 framebuffer (a texture attachment: renderable on every ES 2.0 and WebGL 1)
+/// for frames read back to memory: headless GPU screenshots, comparisons, benchmarks.
+class Gles2Target {
+public:
+    /// Needs a current context; the framebuffer is made at the first resize.
+    Gles2Target() = default;
+    ~Gles2Target();
+    Gles2Target(const Gles2Target&) = delete;
+    Gles2Target& operator=(const Gles2Target&) = delete;
+
+    /// Makes the framebuffer `width` x `height` (kept when the size is unchanged) and binds it;
+    /// false when the driver cannot make it complete.
+    bool bind(int width, int height);
+    [[nodiscard]] int width() const { return m_width; }
+    [[nodiscard]] int height() const { return m_height; }
+    /// Waits for the GPU and copies the frame into `out`: width * height * 4 bytes, RGBA, rows
+    /// from the top (as SoftwareRenderer::pixels()).
+    bool read(std::vector<std::uint8_t>& out);
+
+private:
+    std::uint32_t m_framebuffer = 0;
+    std::uint32_t m_texture = 0;
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<std::uint8_t> m_row;
+};
+
+} // namespace eng

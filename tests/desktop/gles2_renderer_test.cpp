@@ -1,0 +1,352 @@
+// The OpenGL ES 2.0 renderer against the software one on the same draws, its batching, and
+// the life of its GPU textures. Off-screen on Mesa's llvmpipe; skipped where EGL is missing.
+#include "gpu_support.h"
+
+#include "render/SoftwareRenderer.hpp"
+#include "render/Texture.hpp"
+
+#include <gtest/gtest.h>
+
+#if TRELVASK_HAVE_EGL
+#include <GLES2/gl2.h>
+#endif
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#if TRELVASK_HAVE_EGL
+
+namespace {
+
+using desktop_test::agree;
+using eng::AffineTransform;
+using eng::BlendMode;
+using eng::Color4;
+
+constexpr int kW = 256;
+constexpr int kH = 192;
+
+// 40 x 30, premultiplied: colour ramps across and down, alpha falling off towards one corner,
+// a transparent column and a one-texel grid so that sampling errors show.
+eng::RefPtr<eng::Texture> picture() {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const int a = x == 7 ? 0 : std::max(0, 255 - (x + y) * 3);
+            const int r = (x * 6) % 256;
+            const int g = (y * 8) % 256;
+            const int b = (x + y) % 5 == 0 ? 255 : 60;
+            px.push_back(static_cast<std::uint8_t>(r * a / 255));
+            px.push_back(static_cast<std::uint8_t>(g * a / 255));
+            px.push_back(static_cast<std::uint8_t>(b * a / 255));
+            px.push_back(static_cast<std::uint8_t>(a));
+        }
+    }
+    return eng::RefPtr<eng::Texture>(eng::Texture::create(40, 30, px, "picture"));
+}
+
+eng::RefPtr<eng::Texture> solid(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::vector<std::uint8_t> px;
+    for (int i = 0; i < 16; ++i) {
+        px.insert(px.end(), {r, g, b, 255});
+    }
+    return eng::RefPtr<eng::Texture>(eng::Texture::create(4, 4, px, "solid"));
+}
+
+// Content (y up) to frame: scale, rotate clockwise on screen, translate.
+AffineTransform place(float sx, float sy, float degrees, float tx, float ty) {
+    const float rad = degrees * 3.14159265f / 180.0f;
+    const AffineTransform rotate{std::cos(rad), std::sin(rad), -std::sin(rad), std::cos(rad), 0, 0};
+    const AffineTransform scale{sx, 0, 0, -sy, 0, 0};
+    const AffineTransform move{1, 0, 0, 1, tx, ty};
+    return move.after(rotate.after(scale));
+}
+
+using Scene = std::function<void(eng::Renderer&)>;
+
+class Gles2Renderer : public ::testing::Test {
+protected:
+    void SetUp() override { TRELVASK_START_GPU(m_gpu); }
+
+    eng::Gles2Renderer& gpu() { return m_gpu.renderer(); }
+
+    std::vector<std::uint8_t> drawGpu(const Scene& scene) {
+        gpu().beginFrame({kW, kH});
+        scene(gpu());
+        gpu().endFrame();
+        return m_gpu.read();
+    }
+    std::vector<std::uint8_t> drawSoftware(const Scene& scene) {
+        eng::SoftwareRenderer r(1);
+        r.beginFrame({kW, kH});
+        scene(r);
+        r.endFrame();
+        return r.pixels();
+    }
+    desktop_test::Agreement compare(const Scene& scene) {
+        return agree(drawSoftware(scene), drawGpu(scene), kW, kH);
+    }
+    desktop_test::Gpu m_gpu;
+};
+
+// Every transform the scene graph hands over, with tint, opacity and both blend modes: the
+// two renderers draw the same pixels up to the rounding of bilinear weights and of the tint.
+TEST_F(Gles2Renderer, DrawsWhatTheSoftwareRendererDraws) {
+    auto tex = picture();
+    auto back = solid(30, 90, 160);
+    const struct {
+        const char* label;
+        AffineTransform toFrame;
+        Color4 tint;
+        BlendMode blend;
+    } cases[] = {
+        {"whole pixels", place(1, 1, 0, 20, 100), {}, BlendMode::Normal},
+        {"half a pixel off", place(1, 1, 0, 20.5f, 100.25f), {}, BlendMode::Normal},
+        {"magnified", place(4.3f, 3.1f, 0, 10, 150), {}, BlendMode::Normal},
+        {"shrunk", place(0.45f, 0.6f, 0, 100, 60), {}, BlendMode::Normal},
+        {"rotated", place(2.5f, 2.5f, 33, 120, 40), {}, BlendMode::Normal},
+        {"mirrored", place(-3, 2, 0, 200, 120), {}, BlendMode::Normal},
+        {"sheared", AffineTransform{2, 0.5f, 1.2f, -2.5f, 40, 160}, {}, BlendMode::Normal},
+        {"tinted, half opacity", place(3, 3, 10, 60, 150), {1.0f, 0.5f, 0.2f, 0.5f}, BlendMode::Normal},
+        {"additive", place(3, 3, -20, 60, 150), {1, 1, 1, 1}, BlendMode::Additive},
+        {"additive, tinted", place(5, 4, 0, 10, 160), {0.3f, 0.9f, 0.6f, 0.7f}, BlendMode::Additive},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto a = compare([&](eng::Renderer& r) {
+            r.drawTexture(*back, place(64, 48, 0, 0, kH), Color4{}, BlendMode::Normal);
+            r.drawTexture(*tex, c.toFrame, c.tint, c.blend);
+        });
+        EXPECT_GE(a.psnr, 40.0) << a;
+        EXPECT_LE(a.worstBlock, 2.0) << a;
+    }
+}
+
+TEST_F(Gles2Renderer, FillsRectanglesByPixelCentresAsTheSoftwareRendererDoes) {
+    const auto a = compare([](eng::Renderer& r) {
+        r.fillRect({10, 10, 100, 50}, {0.9f, 0.2f, 0.1f, 1});
+        r.fillRect({40.5f, 20.4f, 80.2f, 70.6f}, {0.1f, 0.6f, 0.9f, 0.5f}); // edges on and off centres
+        r.fillRect({0, 0, kW, kH}, {0, 0, 0, 0.3f});                        // a fade's veil
+        r.fillRect({200, 150, -30, -40}, {1, 1, 0, 1});                     // negative size
+        r.fillRect({5, 5, 50, 50}, {1, 1, 1, 0});                           // invisible
+    });
+    EXPECT_EQ(a.pixelsOver8, 0) << a;
+    EXPECT_LE(a.worstPixel, 1) << a;
+}
+
+// The clockwise wipe from twelve o'clock: narrow and wide slices, one across twelve, the whole
+// turn and none; only pixels whose centres lie on the slice's edges may differ.
+TEST_F(Gles2Renderer, MasksThePieSliceAsTheSoftwareRendererDoes) {
+    auto tex = picture();
+    const struct {
+        float from, sweep;
+    } slices[] = {{0, 90}, {30, 120}, {45, 200}, {300, 120}, {120, 359}, {0, 360}, {10, 0}};
+    for (const auto& s : slices) {
+        SCOPED_TRACE(std::to_string(s.from) + " + " + std::to_string(s.sweep));
+        const auto a = compare([&](eng::Renderer& r) {
+            r.fillRect({0, 0, kW, kH}, {0.2f, 0.2f, 0.8f, 1});
+            r.beginSectorMask({128.3f, 96.6f}, s.from, s.sweep);
+            r.fillRect({0, 0, kW, kH}, {0.9f, 0.8f, 0.1f, 1});
+            r.drawTexture(*tex, place(5, 5, 0, 30, 170), Color4{}, BlendMode::Normal);
+            r.endMask();
+            r.fillRect({0, 0, 20, 20}, {1, 1, 1, 1}); // after the mask: everywhere again
+        });
+        EXPECT_LE(a.pixelsOver8, 4) << a;
+        EXPECT_GE(a.psnr, 40.0) << a;
+    }
+}
+
+TEST_F(Gles2Renderer, EveryPixelStaysOpaque) {
+    auto tex = picture();
+    drawGpu([&](eng::Renderer& r) {
+        r.drawTexture(*tex, place(4, 4, 0, 0, kH), {1, 1, 1, 0.5f}, BlendMode::Normal);
+        r.drawTexture(*tex, place(4, 4, 0, 60, kH), {1, 1, 1, 1}, BlendMode::Additive);
+    });
+    const auto& px = m_gpu.read();
+    for (std::size_t i = 3; i < px.size(); i += 4) {
+        ASSERT_EQ(px[i], 255) << "pixel " << i / 4;
+    }
+}
+
+// Consecutive quads of one texture and one blend mode go in one draw call; a change of either,
+// or of the mask, starts the next.
+TEST_F(Gles2Renderer, BatchesConsecutiveQuadsOfOneTextureAndBlendMode) {
+    auto a = solid(255, 0, 0);
+    auto b = solid(0, 255, 0);
+    const auto at = [](float x) { return place(2, 2, 0, x, 50); };
+    const struct {
+        const char* label;
+        Scene scene;
+        int drawCalls, quads, textureRuns;
+    } cases[] = {
+        {"nothing", [](eng::Renderer&) {}, 0, 0, 0},
+        {"one texture, many quads",
+         [&](eng::Renderer& r) {
+             for (int i = 0; i < 50; ++i) {
+                 r.drawTexture(*a, at(static_cast<float>(i)), Color4{}, BlendMode::Normal);
+             }
+         },
+         1, 50, 1},
+        {"fills batch together",
+         [&](eng::Renderer& r) {
+             r.fillRect({0, 0, 10, 10}, {1, 0, 0, 1});
+             r.fillRect({20, 0, 10, 10}, {0, 1, 0, 0.5f});
+             r.fillRect({40, 0, 10, 10}, {0, 0, 1, 1});
+         },
+         1, 3, 1},
+        {"texture changes",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*a, at(0), Color4{}, BlendMode::Normal);
+             r.drawTexture(*a, at(10), Color4{}, BlendMode::Normal);
+             r.drawTexture(*b, at(20), Color4{}, BlendMode::Normal);
+             r.drawTexture(*a, at(30), Color4{}, BlendMode::Normal);
+             r.fillRect({0, 0, 10, 10}, {1, 1, 1, 1});
+         },
+         4, 5, 4},
+        {"a blend change on one texture",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*a, at(0), Color4{}, BlendMode::Normal);
+             r.drawTexture(*a, at(10), Color4{}, BlendMode::Additive);
+             r.drawTexture(*a, at(20), Color4{}, BlendMode::Additive);
+         },
+         2, 3, 1},
+        {"a mask on one texture",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*a, at(0), Color4{}, BlendMode::Normal);
+             r.beginSectorMask({128, 96}, 90, 90);
+             r.drawTexture(*a, at(10), Color4{}, BlendMode::Normal);
+             r.endMask();
+             r.drawTexture(*a, at(20), Color4{}, BlendMode::Normal);
+         },
+         3, 3, 1},
+        {"invisible draws are no quads",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*a, at(0), Color4{1, 1, 1, 0}, BlendMode::Normal);
+             r.drawTexture(*a, AffineTransform{0, 0, 0, 0, 5, 5}, Color4{}, BlendMode::Normal);
+             r.beginSectorMask({128, 96}, 0, 0);
+             r.drawTexture(*a, at(10), Color4{}, BlendMode::Normal);
+             r.endMask();
+         },
+         0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        drawGpu(c.scene);
+        const auto& s = gpu().lastFrame();
+        EXPECT_EQ(s.drawCalls, c.drawCalls);
+        EXPECT_EQ(s.quads, c.quads);
+        EXPECT_EQ(s.textureRuns, c.textureRuns);
+    }
+}
+
+// More quads than 16-bit indices reach still draw, in several calls.
+TEST_F(Gles2Renderer, ALongRunOfQuadsIsSplitWhereTheIndicesEnd) {
+    auto a = solid(255, 255, 255);
+    drawGpu([&](eng::Renderer& r) {
+        for (int i = 0; i < 40000; ++i) {
+            r.drawTexture(*a,
+                          place(0.25f, 0.25f, 0, static_cast<float>(i % kW), static_cast<float>(1 + i / kW)),
+                          Color4{}, BlendMode::Normal);
+        }
+    });
+    EXPECT_EQ(gpu().lastFrame().quads, 40000);
+    EXPECT_EQ(gpu().lastFrame().drawCalls, 3);
+    const auto& px = m_gpu.read();
+    // The last quad (i = 39999: x 63, row 157) is drawn.
+    const std::size_t i = (static_cast<std::size_t>(156) * kW + 63) * 4;
+    EXPECT_EQ(px[i], 255);
+}
+
+// A texture is uploaded at its first draw, once; a picture from a file then gives its decoded
+// pixels back (the software renderer decodes it again when it draws it).
+TEST_F(Gles2Renderer, UploadsAtTheFirstDrawOnceAndFreesTheDecodedPixels) {
+    eng::RefPtr<eng::Texture> file(eng::Texture::createFromFile(
+        std::string(TRELVASK_SOURCE_DIR) + "/assets/Level_lock.png", "Level_lock.png"));
+    ASSERT_TRUE(file);
+    auto memory = picture();
+    const Scene scene = [&](eng::Renderer& r) {
+        r.drawTexture(*file, place(1, 1, 0, 0, kH), Color4{}, BlendMode::Normal);
+        r.drawTexture(*memory, place(1, 1, 0, 150, 60), Color4{}, BlendMode::Normal);
+    };
+    EXPECT_FALSE(file->isDecoded());
+    drawGpu(scene);
+    EXPECT_EQ(gpu().lastFrame().uploads, 2);
+    EXPECT_EQ(gpu().texturesHeld(), 2u);
+    EXPECT_FALSE(file->isDecoded()) << "decoded pixels kept after the upload";
+    EXPECT_TRUE(memory->isDecoded()); // nothing to decode it again from: kept
+    const auto first = drawGpu(scene);
+    EXPECT_EQ(gpu().lastFrame().uploads, 0);
+    // The software renderer still draws the picture, decoding it again.
+    const auto a = agree(drawSoftware(scene), first, kW, kH);
+    EXPECT_TRUE(desktop_test::withinTolerance(a));
+    EXPECT_TRUE(file->isDecoded());
+}
+
+// The GPU copy goes with its texture: deleted at the next frame, when the context is current.
+TEST_F(Gles2Renderer, FreesATexturesGpuCopyWhenTheTextureGoes) {
+    auto keep = solid(1, 2, 3);
+    GLuint handle = 0;
+    {
+        auto gone = picture();
+        drawGpu([&](eng::Renderer& r) {
+            r.drawTexture(*keep, place(1, 1, 0, 0, 10), Color4{}, BlendMode::Normal);
+            r.drawTexture(*gone, place(1, 1, 0, 0, 50), Color4{}, BlendMode::Normal);
+        });
+        handle = gone->gpuHandle(&gpu());
+        ASSERT_NE(handle, 0u);
+        EXPECT_EQ(glIsTexture(handle), GL_TRUE);
+        EXPECT_EQ(gpu().texturesHeld(), 2u);
+    }
+    eng::AutoreleasePool::drain(); // the end of the frame that made it
+    EXPECT_EQ(gpu().texturesHeld(), 1u);
+    drawGpu(
+        [&](eng::Renderer& r) { r.drawTexture(*keep, place(1, 1, 0, 0, 10), Color4{}, BlendMode::Normal); });
+    EXPECT_EQ(glIsTexture(handle), GL_FALSE);
+    EXPECT_NE(keep->gpuHandle(&gpu()), 0u);
+}
+
+// A renderer that goes deletes every copy it made and leaves the textures none; the next
+// renderer uploads them again.
+TEST_F(Gles2Renderer, ARendererThatGoesLeavesNoCopiesBehind) {
+    auto tex = picture();
+    GLuint handle = 0;
+    {
+        std::string why;
+        auto other = eng::Gles2Renderer::create(&why);
+        ASSERT_TRUE(other) << why;
+        ASSERT_TRUE(other->upload(*tex));
+        handle = tex->gpuHandle(other.get());
+        EXPECT_EQ(glIsTexture(handle), GL_TRUE);
+    }
+    EXPECT_EQ(glIsTexture(handle), GL_FALSE);
+    EXPECT_EQ(tex->gpuHandle(nullptr), 0u);
+    drawGpu(
+        [&](eng::Renderer& r) { r.drawTexture(*tex, place(1, 1, 0, 0, 40), Color4{}, BlendMode::Normal); });
+    EXPECT_EQ(gpu().lastFrame().uploads, 1);
+}
+
+// Two renderers on one texture: the second takes it, the first lets its copy go.
+TEST_F(Gles2Renderer, ASecondRendererTakesATextureOver) {
+    auto tex = picture();
+    std::string why;
+    auto second = eng::Gles2Renderer::create(&why);
+    ASSERT_TRUE(second) << why;
+    ASSERT_TRUE(gpu().upload(*tex));
+    ASSERT_TRUE(second->upload(*tex));
+    EXPECT_EQ(gpu().texturesHeld(), 0u);
+    EXPECT_EQ(second->texturesHeld(), 1u);
+    EXPECT_EQ(tex->gpuHandle(&gpu()), 0u);
+    EXPECT_NE(tex->gpuHandle(second.get()), 0u);
+}
+
+} // namespace
+
+#else
+
+TEST(Gles2Renderer, NeedsABuildWithOpenGlEs) {
+    GTEST_SKIP() << "this build has no OpenGL ES renderer";
+}
+
+#endif
