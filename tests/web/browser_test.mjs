@@ -71,11 +71,14 @@ async function closeAd(page) {
 }
 
 test("title_screen", () => withGame(async ({ server, browser }) => {
-  const game = await openGame(browser, server.url + "?trace&language=en");
+  // A screen of two device pixels per CSS pixel: the canvas, and so the frame, is in device pixels.
+  const game = await openGame(browser, server.url + "?trace&language=en", { scale: 2 });
   await until(game, "the loading screen", (rs) => scenes(rs).includes("Loading_Screen"), 30);
   await until(game, "the title screen", (rs) => scenes(rs).includes("Main_Screen"), 40);
   const drawn = await game.page.evaluate(() => Module.trelvaskFrames);
   assert(drawn > 300, "only " + drawn + " frames drawn before the title screen");
+  const canvas = await game.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  assert(canvas[0] === 2048 && canvas[1] === 1536, "at a pixel ratio of 2 the canvas is " + canvas);
   assert(game.records.some((r) => r.ev === "music" && r.op === "play" && r.file === "Baby_care.mp3"), "no music");
   noErrors(game);
 }));

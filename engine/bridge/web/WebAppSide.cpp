@@ -8,10 +8,12 @@
 
 #include <cstdlib>
 
-// 0: called; 1: no such method; 2: it threw (its message in *error, malloc'd).
+// 0: called; 1: no such method; 2: it threw (its message in *error, malloc'd); 3: the page has
+// no app side at all.
 // clang-format off
 EM_JS(int, web_app_side_call, (const char* method, float* answer, char** error), {
     var side = Module.appSide;
+    if (!side) return 3;
     var name = UTF8ToString(method);
     var fn = side ? side[name] : undefined;
     if (typeof fn !== "function") return 1;
@@ -39,6 +41,11 @@ bool WebAppSide::callStatic(const char* className, const char* method, const cha
     float result = 0.0f;
     char* error = nullptr;
     const int status = web_app_side_call(method, &result, &error);
+    if (status == 3) {
+        // As with no Java VM: every request dropped quietly.
+        eng::trace::bridge(method, false);
+        return false;
+    }
     if (status == 1) {
         eng::log::write("page: app-side method %s%s not found", method, signature);
         eng::trace::bridge(method, false);

@@ -11,8 +11,10 @@
 #include <emscripten/html5.h>
 #include <emscripten/html5_webgl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -46,6 +48,12 @@ EM_JS(void, web_page_init, (), {
         history.go(-2);
         setTimeout(function() { location.replace("about:blank"); }, 300);
     };
+    // A new pixel ratio with the same CSS size (another screen, a zoom) fires no resize.
+    var watchRatio = function() {
+        var q = window.matchMedia("(resolution: " + window.devicePixelRatio + "dppx)");
+        q.addEventListener("change", function() { _trelvask_web_resized(); watchRatio(); }, { once: true });
+    };
+    watchRatio();
     Module.trelvaskFrames = 0;
 });
 
@@ -114,6 +122,12 @@ EMSCRIPTEN_KEEPALIVE void trelvask_web_page_left(int persisted) {
     }
 }
 
+EMSCRIPTEN_KEEPALIVE void trelvask_web_resized() {
+    if (g_platform) {
+        g_platform->onResize();
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE void trelvask_web_page_back() {
     if (g_platform) {
         g_platform->onPageBack();
@@ -137,6 +151,26 @@ Vec2 clientToFrame(long clientX, long clientY) {
             static_cast<float>(static_cast<double>(clientY) * sy)};
 }
 
+// Browsers number fingers as they like (some with huge numbers): the game gets the lowest id
+// free while the finger is down, as a phone's pointer index.
+std::map<long, int> g_fingers;
+
+int fingerId(long identifier, bool starts) {
+    auto it = g_fingers.find(identifier);
+    if (it != g_fingers.end()) {
+        return it->second;
+    }
+    if (!starts) {
+        return -1;
+    }
+    int id = 0;
+    while (std::any_of(g_fingers.begin(), g_fingers.end(), [id](const auto& f) { return f.second == id; })) {
+        ++id;
+    }
+    g_fingers[identifier] = id;
+    return id;
+}
+
 EM_BOOL onTouchEvent(int type, const EmscriptenTouchEvent* e, void* user) {
     auto* p = static_cast<WebPlatform*>(user);
     TouchPhase phase = TouchPhase::Began;
@@ -156,9 +190,17 @@ EM_BOOL onTouchEvent(int type, const EmscriptenTouchEvent* e, void* user) {
     }
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
-        if (t.isChanged) {
-            p->onTouch(phase, static_cast<int>(t.identifier), clientToFrame(t.clientX, t.clientY));
+        if (!t.isChanged) {
+            continue;
         }
+        const int id = fingerId(t.identifier, phase == TouchPhase::Began);
+        if (id < 0) {
+            continue;
+        }
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+            g_fingers.erase(t.identifier);
+        }
+        p->onTouch(phase, id, clientToFrame(t.clientX, t.clientY));
     }
     // Taken: no scrolling, no zoom, no mouse events made up after the touch.
     return EM_TRUE;
@@ -434,6 +476,8 @@ void WebPlatform::onPageLeft(bool mayComeBack) {
     m_hidden = true;
     if (!mayComeBack) {
         m_quit = true;
+        // No animation frame may come to end the loop: what the player earned is written now.
+        SettingsStore::instance().flush();
     }
     deliverLifecycle();
 }
@@ -458,6 +502,7 @@ void WebPlatform::deliverLifecycle() {
             m_down.clear();
             m_queue.clear();
             g_mouseDown = false;
+            g_fingers.clear();
             m_sink->background();
         } else {
             m_sink->foreground();
