@@ -329,6 +329,32 @@ TEST_F(Gles2Renderer, ARendererThatGoesLeavesNoCopiesBehind) {
     EXPECT_EQ(gpu().lastFrame().uploads, 1);
 }
 
+// Copies of textures that went but were not deleted yet (no frame began since) go with the
+// renderer too, its own textures and its atlas pages alike.
+TEST_F(Gles2Renderer, ARendererThatGoesDeletesTheCopiesStillToDelete) {
+    GLuint own = 0;
+    GLuint page = 0;
+    {
+        std::string why;
+        auto other = eng::Gles2Renderer::create(&why);
+        ASSERT_TRUE(other) << why;
+        {
+            auto small = picture();
+            std::vector<std::uint8_t> px(600 * 8 * 4, 255);
+            eng::RefPtr<eng::Texture> large(eng::Texture::create(600, 8, px, "large"));
+            ASSERT_TRUE(other->upload(*small));
+            ASSERT_TRUE(other->upload(*large));
+            page = small->gpuHandle(other.get());
+            own = large->gpuHandle(other.get());
+        }
+        eng::AutoreleasePool::drain();
+        EXPECT_EQ(other->texturesHeld(), 0u);
+        EXPECT_EQ(glIsTexture(own), GL_TRUE); // until the next frame
+    }
+    EXPECT_EQ(glIsTexture(own), GL_FALSE);
+    EXPECT_EQ(glIsTexture(page), GL_FALSE);
+}
+
 // Two renderers on one texture: the second takes it, the first lets its copy go.
 TEST_F(Gles2Renderer, ASecondRendererTakesATextureOver) {
     auto tex = picture();

@@ -231,7 +231,7 @@ Gles2Renderer::~Gles2Renderer() {
         }
     }
     m_held.clear();
-    m_gone.clear();
+    deleteGone();
     for (const AtlasPage& page : m_pages) {
         if (page.texture) {
             glDeleteTextures(1, &page.texture);
