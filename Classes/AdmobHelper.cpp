@@ -6,11 +6,12 @@
 #include "bridge/AppSide.hpp"
 #include "core/Log.hpp"
 
-#include <cmath>
-
 namespace {
 
 using eng::bridge::Returns;
+
+/// The smallest height factor a banner can really leave the screens.
+constexpr float kLeastBannerFactor = 0.5f;
 
 // The one lookup-and-call path: the app side (the Java side through JNI here) looks the
 // method up, calls it and clears what it threw. True only when the call was made and
@@ -30,9 +31,10 @@ void AdmobHelper::getScale_View() {
     if (!callStatic("getScaleLevel", "()F", Returns::Float, &answer)) {
         return;
     }
-    // Zero, negative or non-finite would flatten or flip every screen: treat it as no answer.
-    if (!std::isfinite(answer) || answer <= 0.0f) {
-        eng::log::write("getScaleLevel answer %f ignored", static_cast<double>(answer));
+    // A banner leaves between half the screen and all of it. Anything else (zero, negative, not a
+    // number, 1e-30, 1e30) would flatten, flip or blow up every screen: treat it as no answer.
+    if (!(answer >= kLeastBannerFactor && answer <= 1.0f)) {
+        eng::log::write("getScaleLevel answer %g ignored", static_cast<double>(answer));
         return;
     }
     scale_view = answer;

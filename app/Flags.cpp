@@ -143,6 +143,13 @@ bool parseFlags(int argc, const char* const* argv, Options& options, std::string
                     return false;
                 }
                 value = argv[++i];
+                // A missing value must not swallow the next flag ("--data-dir --verbose"); "-" alone
+                // is a value (standard input or output).
+                if (value.size() > 1 && value[0] == '-') {
+                    error = arg + " wants a value (" + flag->value + "), got the flag '" + value +
+                            "' (write " + arg + "=" + value + " for a value that starts with '-')";
+                    return false;
+                }
             }
         } else if (inlineValue) {
             error = arg + " takes no value";

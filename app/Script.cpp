@@ -3,29 +3,35 @@
 
 #include "WholeNumber.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace app {
 
 namespace {
 
+bool blank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// Every kind of whitespace separates words alike.
 std::vector<std::string> words(std::string_view line) {
     std::vector<std::string> out;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) {
+        while (i < line.size() && blank(line[i])) {
             ++i;
         }
         std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+        while (i < line.size() && !blank(line[i])) {
             ++i;
         }
         if (i > start) {
@@ -35,18 +41,26 @@ std::vector<std::string> words(std::string_view line) {
     return out;
 }
 
-bool toNumber(const std::string& s, double& out) {
-    if (s.empty()) {
-        return false;
+/// `s` as a finite decimal; null, or what is wrong with it ("is not a number", ...).
+const char* toNumber(const std::string& s, double& out) {
+    if (s.empty() || blank(s[0])) {
+        return "is not a number";
     }
     errno = 0;
     char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) {
-        return false;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || std::isnan(v)) {
+        return "is not a number";
+    }
+    if (std::isinf(v) || (errno == ERANGE && std::fabs(v) >= 1.0)) {
+        return "is out of range";
+    }
+    if (errno == ERANGE) {
+        // Below the smallest normal double (1e-320 and the like): write 0 if 0 is meant.
+        return "is too close to 0 to be read exactly, write 0";
     }
     out = v;
-    return true;
+    return nullptr;
 }
 
 struct Shape {
@@ -94,8 +108,8 @@ bool parseLine(const std::vector<std::string>& w, Command& c, std::string& error
     c.op = shape->op;
 
     auto number = [&](int i, double& out) {
-        if (!toNumber(w[static_cast<std::size_t>(i)], out)) {
-            error = "'" + w[static_cast<std::size_t>(i)] + "' is not a number (usage: " + shape->usage + ")";
+        if (const char* wrong = toNumber(w[static_cast<std::size_t>(i)], out)) {
+            error = "'" + w[static_cast<std::size_t>(i)] + "' " + wrong + " (usage: " + shape->usage + ")";
             return false;
         }
         return true;
@@ -205,6 +219,11 @@ bool parseScript(std::string_view text, const std::string& fileName, std::vector
         std::string_view line = text.substr(pos, nl - pos);
         pos = nl + 1;
         ++lineNo;
+        if (line.size() > kMaxLineBytes) {
+            error = fileName + ":" + std::to_string(lineNo) + ": line longer than " +
+                    std::to_string(kMaxLineBytes) + " bytes";
+            return false;
+        }
         if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
             line = line.substr(0, hash);
         }
@@ -225,19 +244,61 @@ bool parseScript(std::string_view text, const std::string& fileName, std::vector
 }
 
 bool loadScript(const std::string& path, std::vector<Command>& out, std::string& error) {
-    std::string text;
-    if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return parseScript(text, "<stdin>", out, error);
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the script";
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? "<stdin>" : path;
+    const int fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": cannot read the script: " + std::strerror(errno);
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseScript(ss.str(), path, out, error);
+    const auto done = [&](bool ok) {
+        if (!standardInput) {
+            ::close(fd);
+        }
+        return ok;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = name + ": is a folder, not a script";
+        return done(false);
+    }
+    // An endless source (/dev/zero, a pipe that never ends) is refused at the first limit it passes,
+    // before it can exhaust memory.
+    std::string text;
+    int line = 1;
+    std::size_t lineBytes = 0;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = name + ": cannot read the script: " + std::strerror(errno);
+            return done(false);
+        }
+        if (n == 0) {
+            break;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (text.size() + static_cast<std::size_t>(i) >= kMaxScriptBytes) {
+                error = name + ":" + std::to_string(line) + ": script longer than " +
+                        std::to_string(kMaxScriptBytes) + " bytes";
+                return done(false);
+            }
+            if (buf[i] == '\n') {
+                ++line;
+                lineBytes = 0;
+            } else if (++lineBytes > kMaxLineBytes) {
+                error = name + ":" + std::to_string(line) + ": line longer than " +
+                        std::to_string(kMaxLineBytes) + " bytes";
+                return done(false);
+            }
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    done(true);
+    return parseScript(text, name, out, error);
 }
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include "core/Clock.hpp"
 #include "core/Math.hpp"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,13 +40,17 @@ struct Command {
 
 /// Longest wait or frame count accepted: one day of frames.
 inline constexpr long long kMaxFrames = 24LL * 3600 * eng::kFramesPerSecond;
+/// Longest script and longest line accepted (a recorded play of all four levels is about 100 KB).
+inline constexpr std::size_t kMaxScriptBytes = 8u << 20;
+inline constexpr std::size_t kMaxLineBytes = 4096;
 
-/// Parses a whole script. False with "file:line: message" on the first bad line; `out` then holds
-/// nothing useful.
+/// Parses a whole script. False with "file:line: message" on the first bad line (a line over
+/// kMaxLineBytes included); `out` then holds nothing useful.
 [[nodiscard]] bool parseScript(std::string_view text, const std::string& fileName, std::vector<Command>& out,
                                std::string& error);
 
-/// Reads `path` ("-": standard input) and parses it.
+/// Reads `path` ("-": standard input) and parses it. A folder, a script over kMaxScriptBytes or a
+/// line over kMaxLineBytes is refused ("file:line: ..." for the limits) without reading further.
 [[nodiscard]] bool loadScript(const std::string& path, std::vector<Command>& out, std::string& error);
 
 } // namespace app

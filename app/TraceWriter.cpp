@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace app {
 
@@ -15,8 +16,24 @@ TraceWriter::~TraceWriter() {
 bool TraceWriter::open(const std::string& path, std::string& error) {
     close();
     if (path == "-") {
-        m_out = stdout;
-        m_owned = false;
+        // The trace keeps standard output for itself: it writes to a copy of it, and whatever else
+        // writes there (the JVM's System.out, a library) goes to standard error instead, so no
+        // other text can split a record.
+        std::fflush(stdout);
+        const int fd = ::dup(1);
+        std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (!out || ::dup2(2, 1) < 0) {
+            error = std::string("cannot keep standard output for the trace: ") + std::strerror(errno);
+            if (out) {
+                std::fclose(out);
+            } else if (fd >= 0) {
+                ::close(fd);
+            }
+            return false;
+        }
+        m_out = out;
+        m_owned = true;
+        m_standardOutput = true;
         return true;
     }
     m_out = std::fopen(path.c_str(), "wb");
@@ -50,6 +67,12 @@ bool TraceWriter::close() {
     }
     if (std::fflush(m_out) != 0) {
         m_failed = true;
+    }
+    if (m_standardOutput) {
+        // Standard output is the trace's stream again.
+        std::fflush(stdout);
+        ::dup2(::fileno(m_out), 1);
+        m_standardOutput = false;
     }
     if (m_owned && std::fclose(m_out) != 0) {
         m_failed = true;

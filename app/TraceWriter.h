@@ -17,7 +17,8 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
-    /// "-" is standard output. False with a message when the file cannot be created.
+    /// "-" is standard output, kept for the trace alone: until close() whatever else the process
+    /// writes there goes to standard error. False with a message when the file cannot be created.
     [[nodiscard]] bool open(const std::string& path, std::string& error);
     /// Every record of `trace` from now on becomes one line; the trace keeps nothing in memory.
     void attach(eng::Trace& trace);
@@ -28,6 +29,7 @@ public:
 private:
     std::FILE* m_out = nullptr;
     bool m_owned = false;
+    bool m_standardOutput = false;
     bool m_failed = false;
     long long m_lines = 0;
     std::string m_line;

@@ -8,6 +8,7 @@
 #include "bridge/Jvm.hpp"
 #include "platform/FrameLoop.hpp"
 #include "scene/Application.hpp"
+#include "storage/SettingsStore.hpp"
 
 #if TRELVASK_HAVE_SDL
 #include "platform/sdl/SdlPlatform.hpp"
@@ -59,6 +60,8 @@ int runDesktop(const Options& o) {
         return kExitFailed;
     }
     platform->banner().setStrip(&bannerStrip);
+    // Real frames: a flush's two fsyncs go to the store's writer thread instead of stalling one.
+    eng::SettingsStore::instance().setBackgroundWrites(true);
     int status = 0;
     {
         eng::FrameLoop loop(*platform);
@@ -79,6 +82,7 @@ int runDesktop(const Options& o) {
         } else {
             platform->run(loop); // the loop writes the store when it ends
         }
+        eng::SettingsStore::instance().waitForWrites(); // on disk before anything goes
         unbindDesktopNatives();
         loop.close();
         JNI_OnUnload(eng::jni::javaVM(), nullptr);

@@ -21,9 +21,16 @@
 #include "scene/Application.hpp"
 #include "storage/SettingsStore.hpp"
 
+#if TRELVASK_HAVE_SDL
+#include "platform/sdl/SdlWindow.hpp"
+#endif
+
 #include <jni.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +39,27 @@ namespace {
 
 constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
+/// Every pack lists its files here (tools/gen_assets.py writes it).
+constexpr const char* kPackList = "MANIFEST.txt";
+
+/// The asset folder must hold a pack, or the game would start a dead title screen.
+bool assetPackThere(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(dir, ec);
+    if (!std::filesystem::exists(st)) {
+        error = "the asset folder '" + dir + "' does not exist";
+    } else if (!std::filesystem::is_directory(st)) {
+        error = "the asset folder '" + dir + "' is not a folder";
+    } else if (std::filesystem::is_empty(dir, ec) && !ec) {
+        error = "the asset folder '" + dir + "' is empty";
+    } else if (!std::filesystem::is_regular_file(std::filesystem::path(dir) / kPackList, ec)) {
+        error = "the asset folder '" + dir + "' holds no asset pack (no " + kPackList + ")";
+    } else {
+        return true;
+    }
+    error += "; give the pack's folder with --assets DIR or $TRELVASK_ASSETS";
+    return false;
+}
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "trelvask: %s\n(trelvask --help lists the flags)\n", message.c_str());
@@ -104,7 +132,10 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
         if (o.monkeyEvents > 0) {
             const app::MonkeyOptions mo{o.monkeyEvents, o.seed};
             const app::MonkeyReport report = app::runMonkey(runtime, mo);
-            app::printMonkeyReport(o.traceFile == "-" && streamTrace ? stderr : stdout, mo, report);
+            if (!app::printMonkeyReport(o.traceFile == "-" && streamTrace ? stderr : stdout, mo, report)) {
+                std::fprintf(stderr, "trelvask: cannot write the monkey report: %s\n", std::strerror(errno));
+                status = kExitRunFailed;
+            }
             if (!report.fault.empty()) {
                 status = app::kExitMonkeyFault;
             }
@@ -125,6 +156,12 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script) 
 } // namespace
 
 int main(int argc, char** argv) {
+#if TRELVASK_HAVE_SDL
+    // The desktop's exit question runs in a process of its own: this one.
+    if (argc > 1 && std::strcmp(argv[1], eng::SdlWindow::kConfirmBoxFlag) == 0) {
+        return eng::SdlWindow::runConfirmBox(argc, argv);
+    }
+#endif
     app::Options options;
     std::string error;
     if (!app::parseFlags(argc, argv, options, error)) {
@@ -133,6 +170,11 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(app::helpText("trelvask").c_str(), stdout);
         return 0;
+    }
+    const std::string assets = options.assets.empty() ? eng::Assets::root() : options.assets;
+    if (!assetPackThere(assets, error)) {
+        std::fprintf(stderr, "trelvask: %s\n", error.c_str());
+        return kExitRunFailed;
     }
     if (!options.headless) {
         if (!app::desktopAvailable()) {

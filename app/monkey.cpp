@@ -692,7 +692,7 @@ MonkeyReport runMonkey(eng::HeadlessRuntime& runtime, const MonkeyOptions& optio
     return monkey.run();
 }
 
-void printMonkeyReport(std::FILE* out, const MonkeyOptions& options, const MonkeyReport& r) {
+bool printMonkeyReport(std::FILE* out, const MonkeyOptions& options, const MonkeyReport& r) {
     std::fprintf(out,
                  "monkey: seed %u, %lld events, %lld frames (%.0f simulated s), %lld Back keys checked, %lld "
                  "escapes\n",
@@ -711,6 +711,7 @@ void printMonkeyReport(std::FILE* out, const MonkeyOptions& options, const Monke
         std::fflush(out);
         dumpRing();
     }
+    return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 } // namespace app

@@ -44,7 +44,8 @@ struct MonkeyReport {
 [[nodiscard]] MonkeyReport runMonkey(eng::HeadlessRuntime& runtime, const MonkeyOptions& options);
 
 /// The report as text: events, frames, screens and popups with their event counts, and on a
-/// fault the seed and the last events.
-void printMonkeyReport(std::FILE* out, const MonkeyOptions& options, const MonkeyReport& report);
+/// fault the seed and the last events. False when it could not be written (errno tells why).
+[[nodiscard]] bool printMonkeyReport(std::FILE* out, const MonkeyOptions& options,
+                                     const MonkeyReport& report);
 
 } // namespace app

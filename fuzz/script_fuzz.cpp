@@ -1,4 +1,5 @@
-// Fuzzes the runner's script reader: any text is a list of sane commands or one "file:line: message".
+// Fuzzes the runner's script reader: any text is a list of sane commands (no line over the limit)
+// or one "file:line: message".
 #include "Script.h"
 
 #include <cmath>
@@ -17,6 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         return 0;
+    }
+    // Accepted: no line is over the limit.
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t nl = text.find('\n', at);
+        if (nl == std::string_view::npos) {
+            nl = text.size();
+        }
+        if (nl - at > app::kMaxLineBytes) {
+            std::abort();
+        }
+        at = nl + 1;
     }
     for (const app::Command& c : commands) {
         // The runner hands these straight to the frame loop and the touch queue.

@@ -23,6 +23,54 @@ struct ThreadAttachment {
 };
 thread_local ThreadAttachment t_attachment;
 
+// UTF-16 as UTF-8 into buf (NUL-terminated, cut at a whole character). JNI's own "modified UTF-8"
+// would carry a NUL as C0 80 and a lone surrogate as itself, neither of them UTF-8: both become
+// U+FFFD, and a pair becomes its one 4-byte character.
+void toUtf8(const jchar* text, jsize length, char* buf, size_t size) {
+    size_t out = 0;
+    const auto put = [&](unsigned cp) {
+        char bytes[4];
+        size_t n = 0;
+        if (cp < 0x80) {
+            bytes[n++] = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            bytes[n++] = static_cast<char>(0xC0 | (cp >> 6));
+            bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            bytes[n++] = static_cast<char>(0xE0 | (cp >> 12));
+            bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            bytes[n++] = static_cast<char>(0xF0 | (cp >> 18));
+            bytes[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        if (out + n + 1 > size) {
+            return false;
+        }
+        for (size_t k = 0; k < n; ++k) {
+            buf[out++] = bytes[k];
+        }
+        return true;
+    };
+    constexpr unsigned kReplacement = 0xFFFD;
+    for (jsize i = 0; i < length; ++i) {
+        unsigned cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+            ++i;
+        } else if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0) {
+            cp = kReplacement;
+        }
+        if (!put(cp)) {
+            break;
+        }
+    }
+    buf[out] = '\0';
+}
+
 // The exception's toString(), into buf; the exception must already be cleared.
 void describe(JNIEnv* env, jthrowable t, char* buf, size_t size) {
     buf[0] = '\0';
@@ -35,13 +83,10 @@ void describe(JNIEnv* env, jthrowable t, char* buf, size_t size) {
         text = nullptr;
     }
     if (text) {
-        if (const char* utf = env->GetStringUTFChars(text, nullptr)) {
-            size_t i = 0;
-            for (; utf[i] && i + 1 < size; ++i) {
-                buf[i] = utf[i];
-            }
-            buf[i] = '\0';
-            env->ReleaseStringUTFChars(text, utf);
+        const jsize length = env->GetStringLength(text);
+        if (const jchar* chars = env->GetStringChars(text, nullptr)) {
+            toUtf8(chars, length, buf, size);
+            env->ReleaseStringChars(text, chars);
         }
         env->DeleteLocalRef(text);
     }

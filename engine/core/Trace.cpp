@@ -83,11 +83,42 @@ void emit(TraceRecord r) {
 }
 } // namespace
 
+namespace {
+
+/// Length of the well-formed UTF-8 sequence at `s[i]` (RFC 3629: no overlongs, no surrogates,
+/// nothing past U+10FFFF), or 0.
+std::size_t utf8Sequence(std::string_view s, std::size_t i) {
+    const auto at = [&](std::size_t k) {
+        return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u;
+    };
+    const unsigned c = at(0);
+    const auto cont = [&](std::size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
+        return at(k) >= lo && at(k) <= hi;
+    };
+    if (c >= 0xC2 && c <= 0xDF) {
+        return cont(1) ? 2 : 0;
+    }
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned hi = c == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned lo = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned hi = c == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
 std::string jsonString(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 2);
     out += '"';
-    for (unsigned char c : s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
         switch (c) {
         case '"':
             out += "\\\"";
@@ -109,8 +140,15 @@ std::string jsonString(std::string_view s) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", c);
                 out += buf;
-            } else {
+            } else if (c < 0x80) {
                 out += static_cast<char>(c);
+            } else if (const std::size_t n = utf8Sequence(s, i)) {
+                out.append(s.substr(i, n));
+                i += n - 1;
+            } else {
+                // Not UTF-8 (a Java "modified UTF-8" NUL or lone surrogate, a stray byte): every line
+                // must stay valid JSON, so each such byte becomes U+FFFD.
+                out += "\xEF\xBF\xBD";
             }
         }
     }

@@ -1,19 +1,20 @@
-// The settings store: its file format, lazy loading and atomic flush.
+// The settings store: its file format, memory, lazy loading, and flushes now or on a writer thread.
 #include "storage/SettingsStore.hpp"
 
 #include "core/Log.hpp"
 #include "core/Trace.hpp"
+#include "storage/SettingsFile.hpp"
 
-#include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace eng {
 
@@ -21,9 +22,6 @@ namespace {
 
 // Where the file itself is not the end of the road (a browser copies it to its own storage).
 void (*g_onSaved)() = nullptr;
-
-// A settings file is a few hundred bytes; anything far bigger is not ours.
-constexpr std::size_t kMaxFileSize = 16u << 20;
 
 std::string& dataDirOverride() {
     static std::string dir;
@@ -52,71 +50,70 @@ bool mustEscape(unsigned char c) {
     return c == '%' || c == '=' || c < 0x20 || c == 0x7f;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+void logResult(const settings_file::WriteResult& r) {
+    if (r.status != settings_file::WriteStatus::Ok) {
+        log::write("settings: %s", r.message.c_str());
     }
-    return true;
-}
-
-// Whole file into `out`; errno tells why on false.
-bool readFile(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st {};
-    int err = 0;
-    if (::fstat(fd, &st) != 0) {
-        err = errno;
-    } else if (!S_ISREG(st.st_mode)) {
-        err = EISDIR;
-    } else if (static_cast<std::size_t>(st.st_size) > kMaxFileSize) {
-        err = EFBIG;
-    }
-    if (err != 0) {
-        ::close(fd);
-        errno = err;
-        return false;
-    }
-    out.clear();
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int err = errno;
-            ::close(fd);
-            errno = err;
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        out.append(buf, static_cast<std::size_t>(n));
-        if (out.size() > kMaxFileSize) {
-            ::close(fd);
-            errno = EFBIG;
-            return false;
-        }
-    }
-    ::close(fd);
-    return true;
 }
 
 } // namespace
+
+// --- the background writer --------------------------------------------------------------------------
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define TRELVASK_STORE_THREADS 0
+#else
+#define TRELVASK_STORE_THREADS 1
+#endif
+
+/// One thread that runs the flushes handed to it, in order, through the store's Writer.
+struct SettingsStore::Background {
+    struct Job {
+        std::string dir;
+        Map values;
+        std::set<std::string, std::less<>> changed;
+    };
+
+    explicit Background(settings_file::Writer& writer) : writer(writer) {}
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !jobs.empty(); });
+            if (jobs.empty()) {
+                return; // stopping, and nothing is left to write
+            }
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            busy = true;
+            lock.unlock();
+            settings_file::WriteResult r = writer.write(job.dir, job.values, job.changed);
+            lock.lock();
+            busy = false;
+            results.push_back(std::move(r));
+            idle.notify_all();
+        }
+    }
+
+    settings_file::Writer& writer;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<Job> jobs;
+    std::vector<settings_file::WriteResult> results;
+    bool busy = false;
+    bool stop = false;
+#if TRELVASK_STORE_THREADS
+    std::thread thread;
+#endif
+};
+
+SettingsStore::SettingsStore() : m_writer(std::make_unique<settings_file::Writer>()) {}
+
+SettingsStore::~SettingsStore() {
+    // Nothing handed over is lost at exit; the log may already be gone, so nothing is reported.
+    setBackgroundWrites(false);
+}
 
 SettingsStore& SettingsStore::instance() {
     static SettingsStore store;
@@ -320,6 +317,9 @@ int SettingsStore::getInteger(std::string_view key, int defaultValue) {
 void SettingsStore::setInteger(std::string_view key, int value) {
     ensureLoaded();
     trace::storeSet(key, value);
+    if (m_changed.find(key) == m_changed.end()) {
+        m_changed.emplace(key);
+    }
     const auto it = m_values.find(key);
     if (it != m_values.end()) {
         it->second = value;
@@ -339,7 +339,10 @@ std::size_t SettingsStore::size() {
 }
 
 void SettingsStore::reset() {
+    // What was handed to the writer is still written, but before memory is forgotten.
+    waitForWrites();
     m_values.clear();
+    m_changed.clear();
     m_loaded = false;
 }
 
@@ -377,79 +380,106 @@ std::string SettingsStore::filePath() const {
 void SettingsStore::load() {
     m_loaded = true;
     m_values.clear();
+    m_changed.clear();
     const std::string path = filePath();
-    std::string text;
-    if (!readFile(path, text)) {
-        if (errno == ENOENT) {
-            log::write("settings: no saved settings at %s, starting empty", path.c_str());
+    settings_file::ReadResult r = settings_file::read(path);
+    switch (r.status) {
+    case settings_file::ReadStatus::Ok:
+        m_values = std::move(r.values);
+        break;
+    case settings_file::ReadStatus::Missing:
+        log::write("settings: no saved settings at %s, starting empty", path.c_str());
+        break;
+    case settings_file::ReadStatus::Damaged:
+        if (r.tooBig) {
+            log::write("settings: cannot read %s (%s), starting empty", path.c_str(), r.reason.c_str());
         } else {
-            log::write("settings: cannot read %s (%s), starting empty", path.c_str(), std::strerror(errno));
+            log::write("settings: ignoring %s (%s), starting empty", path.c_str(), r.reason.c_str());
         }
-        return;
+        break;
+    case settings_file::ReadStatus::Unreadable:
+        // It may be the player's progress that only this user may not read: never write over it.
+        log::write("settings: cannot read %s (%s), playing from memory and leaving the file alone",
+                   path.c_str(), r.reason.c_str());
+        break;
     }
-    std::string error;
-    Map values;
-    if (!parse(text, values, error)) {
-        log::write("settings: ignoring %s (%s), starting empty", path.c_str(), error.c_str());
-        return;
-    }
-    m_values = std::move(values);
 }
 
 bool SettingsStore::flush() {
     trace::storeFlush();
     ensureLoaded();
-    const std::string dir = dataDir();
-    const std::string path = dir + "/" + kFileName;
-    const std::string tmp = path + ".tmp";
-    const std::string text = serialize(m_values);
-
-    const auto fail = [&](const char* what, int err) {
-        log::write("settings: could not save %s: %s (%s)", path.c_str(), what, std::strerror(err));
-        return false;
-    };
-
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        return fail("cannot create folder", ec.value());
+    if (m_background) {
+        reportWrites(false);
+        {
+            std::lock_guard<std::mutex> lock(m_background->mutex);
+            m_background->jobs.push_back({dataDir(), m_values, std::move(m_changed)});
+        }
+        m_background->wake.notify_one();
+        m_changed.clear();
+        return true;
     }
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return fail("cannot create temp file", errno);
-    }
-    // The temp file must be complete on disk before it replaces the old one.
-    if (!writeAll(fd, text) || ::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail("cannot write temp file", err);
-    }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot write temp file", err);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot replace file", err);
-    }
-    // Makes the rename itself durable.
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) {
-        return fail("cannot open folder", errno);
-    }
-    const bool synced = ::fsync(dfd) == 0 || errno == EINVAL || errno == ENOTSUP;
-    const int err = errno;
-    ::close(dfd);
-    if (!synced) {
-        return fail("cannot sync folder", err);
-    }
-    if (g_onSaved) {
+    const settings_file::WriteResult r = m_writer->write(dataDir(), m_values, m_changed);
+    m_changed.clear(); // the writer keeps what it could not save for its next write
+    logResult(r);
+    const bool ok = r.status == settings_file::WriteStatus::Ok;
+    if (ok && g_onSaved) {
         g_onSaved();
     }
-    return true;
+    return ok;
+}
+
+void SettingsStore::setBackgroundWrites(bool on) {
+    if (on == static_cast<bool>(m_background)) {
+        return;
+    }
+    if (!on) {
+        {
+            std::lock_guard<std::mutex> lock(m_background->mutex);
+            m_background->stop = true;
+        }
+        m_background->wake.notify_one();
+#if TRELVASK_STORE_THREADS
+        m_background->thread.join();
+#endif
+        m_background.reset();
+        return;
+    }
+#if TRELVASK_STORE_THREADS
+    auto background = std::make_unique<Background>(*m_writer);
+    try {
+        background->thread = std::thread([b = background.get()] { b->run(); });
+    } catch (const std::system_error&) {
+        log::write("settings: no writer thread, flushes write at once");
+        return;
+    }
+    m_background = std::move(background);
+#endif
+}
+
+bool SettingsStore::backgroundWrites() const {
+    return static_cast<bool>(m_background);
+}
+
+void SettingsStore::waitForWrites() {
+    reportWrites(true);
+}
+
+void SettingsStore::reportWrites(bool wait) {
+    if (!m_background) {
+        return;
+    }
+    std::vector<settings_file::WriteResult> done;
+    {
+        std::unique_lock<std::mutex> lock(m_background->mutex);
+        if (wait) {
+            m_background->idle.wait(lock,
+                                    [this] { return m_background->jobs.empty() && !m_background->busy; });
+        }
+        done.swap(m_background->results);
+    }
+    for (const settings_file::WriteResult& r : done) {
+        logResult(r);
+    }
 }
 
 void SettingsStore::setOnSaved(void (*fn)()) {

@@ -1,18 +1,28 @@
 // The persisted integer settings of the game: served from memory, saved atomically to one text file.
 #pragma once
 
+#include <cstddef>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
 namespace eng {
 
+namespace settings_file {
+class Writer;
+}
+
 /// Key-value store of integers. The file is read once, lazily, on first access (or on reload());
 /// only flush() writes it, atomically (temp file, fsync, rename, fsync of the folder), so a crash
-/// leaves the old or the new contents. A missing or damaged file reads as empty with one log line.
+/// leaves the old or the new contents. A missing or damaged file reads as empty with one log line;
+/// a file that is there but cannot be read is never written over. Several games may share one
+/// folder: a flush keeps what another wrote to the keys this one has not set (docs/storage.md).
 class SettingsStore {
 public:
-    SettingsStore() = default;
+    SettingsStore();
+    ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
@@ -28,13 +38,24 @@ public:
     }
     /// Memory only until the next flush().
     void setInteger(std::string_view key, int value);
-    /// Writes every key to filePath(), creating the folder with its parents. False, with one log
-    /// line, when the file cannot be written; the keys stay in memory either way.
+    /// Writes the keys to filePath(), creating the folder with its parents. False, with one log
+    /// line, when the file cannot be written; the keys stay in memory either way. With background
+    /// writes on, true means handed to the writer; a failure is logged when it is known (at a later
+    /// flush, waitForWrites(), reload() or reset()).
     bool flush();
 
-    /// Called after every successful flush(), once the file is in place (a browser then copies the
-    /// folder to its persistent storage); null for none.
+    /// Called after every flush() written on the calling thread, once the file is in place (a
+    /// browser, which has no background writes, then copies the folder to its persistent storage);
+    /// null for none.
     static void setOnSaved(void (*fn)());
+    /// Flushes go to a writer thread from now on, so their fsyncs never stall a frame; off waits
+    /// for what is in flight and writes on the calling thread again. Where threads are missing
+    /// this stays off.
+    void setBackgroundWrites(bool on);
+    [[nodiscard]] bool backgroundWrites() const;
+    /// Returns once every flush handed over so far is on disk or has failed, with its log line.
+    /// The game calls it before it ends; the destructor also waits, but logs nothing.
+    void waitForWrites();
 
     /// Folder of the settings file; empty goes back to the default. Set it before the first access
     /// (or call reload() after).
@@ -55,6 +76,8 @@ public:
     // The file format, exposed for tests and tools.
     static constexpr const char* kFileName = "settings.txt";
     static constexpr const char* kHeader = "trelvask-settings 1";
+    /// A settings file is a few hundred bytes; a bigger one than this is neither read nor written.
+    static constexpr std::size_t kMaxFileSize = 16u << 20;
     using Map = std::map<std::string, int, std::less<>>;
     /// The whole file for `values`.
     [[nodiscard]] static std::string serialize(const Map& values);
@@ -72,9 +95,17 @@ private:
         }
     }
     void load();
+    /// Logs what the background writer has finished since the last look.
+    void reportWrites(bool wait);
+
+    struct Background;
 
     Map m_values;
     bool m_loaded = false;
+    /// Keys set since the last flush handed them over.
+    std::set<std::string, std::less<>> m_changed;
+    std::unique_ptr<settings_file::Writer> m_writer;
+    std::unique_ptr<Background> m_background;
 };
 
 } // namespace eng

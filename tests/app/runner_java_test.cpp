@@ -59,4 +59,23 @@ TEST_F(RunnerJava, AClassPathWithoutTheActivityDropsEveryRequestAndPlaysOn) {
     EXPECT_EQ(events(r, "scene").size(), 2u) << "the main screen still comes at 10 s";
 }
 
+// The desktop Java side prints every request on System.out; with the trace on standard output (the
+// default) those prints go to standard error, so every line of standard output is one whole record.
+TEST_F(RunnerJava, JavaPrintsNeverSplitATraceOnStandardOutput) {
+    Folder f;
+    const std::string script = f.write("s.txt", "wait 12.2\ntap 682.72 266.19\nwait 1.5\n");
+    const auto r = run(f, {"--headless", "--java-classpath", TRELVASK_JAVA_DESKTOP_CLASSES, "--data-dir",
+                           f / "data", "--script", script});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GT(r.lines.size(), 20u);
+    for (const std::string& l : r.lines) {
+        ASSERT_TRUE(l.front() == '{' && l.back() == '}' && l.find("[java]") == std::string::npos) << l;
+    }
+    EXPECT_EQ(r.out.back(), '\n');
+    for (const char* said : {"[java] getScaleLevel: banner factor 0.9", "[java] moreGames: more games page",
+                             "[java] showFullAd: full-screen ad"}) {
+        EXPECT_NE(r.err.find(said), std::string::npos) << said << " not on standard error: " << r.err;
+    }
+}
+
 } // namespace

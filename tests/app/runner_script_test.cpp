@@ -12,12 +12,12 @@ using runner_test::number;
 using runner_test::run;
 
 struct BadLine {
-    const char* script;
+    std::string script;
     int line;
     const char* says; ///< part of the message
 };
 
-const BadLine kBadLines[] = {
+const std::vector<BadLine> kBadLines = {
     {"jump 1 2\n", 1, "unknown command 'jump'"},
     {"wait\n", 1, "too few arguments to wait"},
     {"wait 1 2\n", 1, "too many arguments to wait"},
@@ -41,6 +41,13 @@ const BadLine kBadLines[] = {
     {"screenshot\n", 1, "too few arguments to screenshot"},
     {"wait 1\nquit\nquit please\n", 3, "too many arguments to quit"},
     {"WAIT 1\n", 1, "unknown command 'WAIT'"},
+    {"tap 1e-320 5\n", 1, "'1e-320' is too close to 0"},
+    {"wait 4.9e-324\n", 1, "is too close to 0"},
+    {"tap 1e400 5\n", 1, "'1e400' is out of range"},
+    {"tap inf 5\n", 1, "'inf' is out of range"},
+    // Every kind of whitespace separates words alike: "\v5" is the word "5", so "tap" has one too many.
+    {"tap \v5 3 4\n", 1, "too many arguments to tap"},
+    {"frames 1\n" + std::string(4097, '#') + "\n", 2, "line longer than 4096 bytes"},
 };
 
 TEST(RunnerScript, AMalformedScriptIsRefusedWithFileAndLineBeforeAnythingRuns) {
@@ -67,6 +74,36 @@ TEST(RunnerScript, CommentsBlankLinesAndSpacingAreFine) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// A folder is no script; an endless source is refused at the first limit it passes.
+TEST(RunnerScript, AFolderOrAnUnboundedScriptIsRefused) {
+    struct Case {
+        std::string label;
+        std::string script;
+        std::string says;
+    };
+    Folder f;
+    std::filesystem::create_directories(f / "dir");
+    const std::string big = f.write("big.txt", [] {
+        std::string s;
+        while (s.size() <= (8u << 20)) {
+            s += "frames 0\n";
+        }
+        return s;
+    }());
+    const Case kCases[] = {
+        {"folder", f / "dir", f / "dir" + ": is a folder, not a script"},
+        {"endless line", "/dev/zero", "/dev/zero:1: line longer than 4096 bytes"},
+        {"too big", big, big + ":932068: script longer than 8388608 bytes"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.label);
+        const auto r = run(f, {"--headless", "--data-dir", f / "data", "--script", c.script});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(f / "data")) << "the store was not touched";
+    }
+}
+
 TEST(RunnerScript, AMissingScriptFileIsAUsageError) {
     Folder f;
     const auto r = run(f, {"--headless", "--script", f / "nope.txt"});
@@ -86,6 +123,15 @@ TEST(RunnerFlags, BadFlagsAreRefusedWithStatusTwo) {
         {{"--headless", "--frame", "0x768"}, "--frame wants"},
         {{"--headless", "--frame", "axb"}, "--frame wants"},
         {{"--headless", "--frame"}, "--frame wants a value"},
+        // A missing value does not take the next flag as its value.
+        {{"--headless", "--data-dir", "--verbose"}, "got the flag '--verbose'"},
+        {{"--headless", "--script", "-h"}, "got the flag '-h'"},
+        // Whitespace before a number is refused whatever its kind.
+        {{"--headless", "--seed", " 5"}, "--seed wants"},
+        {{"--headless", "--seed", "\t5"}, "--seed wants"},
+        {{"--headless", "--seed=\n5"}, "--seed wants"},
+        {{"--headless", "--frame", "\t1024x768"}, "--frame wants"},
+        {{"--headless", "--frame", "1024x\v768"}, "--frame wants"},
         {{"--headless", "--seed", "-4"}, "--seed wants"},
         {{"--headless", "--seed", "4294967296"}, "--seed wants"},
         {{"--headless", "--verbose=yes"}, "takes no value"},
@@ -140,16 +186,22 @@ TEST(RunnerFlags, AnUnwritableTraceFailsWithStatusOne) {
     EXPECT_NE(r.err.find("cannot write the trace"), std::string::npos) << r.err;
 }
 
-TEST(RunnerFlags, AnEmptyAssetFolderStillRuns) {
+// Without a pack the game would start a dead title screen: it refuses to start, naming the folder.
+TEST(RunnerFlags, AMissingEmptyOrPacklessAssetFolderIsRefused) {
     Folder f;
     std::filesystem::create_directories(f / "empty");
-    const std::string script = f.write("s.txt", "wait 1\ndump\n");
-    const auto r =
-        run(f, {"--headless", "--assets", f / "empty", "--data-dir", f / "data", "--script", script});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto trees = events(r, "tree");
-    ASSERT_EQ(trees.size(), 1u);
-    EXPECT_EQ(runner_test::nodes(trees[0]).size(), 2u) << "scene and layer, no pictures";
+    std::filesystem::create_directories(f / "pictures");
+    f.write("pictures/photo.png", "not ours");
+    f.write("plain", "x");
+    for (const char* dir : {"missing", "empty", "pictures", "plain"}) {
+        SCOPED_TRACE(dir);
+        const auto r = run(f, {"--headless", "--assets", f / dir, "--data-dir", f / "data"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("the asset folder '" + (f / dir) + "'"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty()) << "nothing ran";
+        EXPECT_FALSE(std::filesystem::exists(f / "data")) << "the store was not touched";
+    }
 }
 
 /// The frame of the first line whose "text" is `text` (-1 if none).

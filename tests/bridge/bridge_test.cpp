@@ -264,7 +264,20 @@ TEST_P(UnusableScale, LeavesScaleViewUnchangedWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(Bridge, UnusableScale,
                          ::testing::Values(0.0f, -0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN(),
                                            std::numeric_limits<float>::infinity(),
-                                           -std::numeric_limits<float>::infinity()));
+                                           -std::numeric_limits<float>::infinity(),
+                                           // No banner leaves these: the screens would vanish or blow up.
+                                           1e-30f, std::numeric_limits<float>::denorm_min(), 0.01f, 0.4999f,
+                                           1.0001f, 1e30f, std::numeric_limits<float>::max()));
+
+TEST_F(BridgeTest, ScaleAnswersAtTheEndsOfTheBannerRangeAreUsed) {
+    for (float answer : {0.5f, 1.0f}) {
+        scale_view = 0.7f;
+        javaSetScale(answer);
+        AdmobHelper::getScale_View();
+        EXPECT_EQ(scale_view, answer);
+    }
+    EXPECT_EQ(scaleLines(), 2);
+}
 
 // --- an older Java side without some methods
 
@@ -315,6 +328,33 @@ TEST_F(BridgeTest, WrongSignatureIsALookupFailure) {
     EXPECT_EQ(info.env, eng::jni::env());
     EXPECT_NE(info.methodID, nullptr);
     info.env->DeleteLocalRef(info.classID);
+}
+
+// A Java message may hold a NUL or a lone surrogate (JNI hands both over in its "modified UTF-8",
+// which is no UTF-8): the log line, and so the trace line, stays valid UTF-8.
+TEST_F(BridgeTest, AnExceptionMessageWithANulOrALoneSurrogateLogsValidUtf8) {
+    JNIEnv* e = eng::jni::env();
+    const jchar message[] = {'n', 'u', 'l', 0, ' ', 0xD800, ' ', 0xD83D, 0xDE00, ' ', 0xDC00, 'z'};
+    jstring text = e->NewString(message, static_cast<jsize>(std::size(message)));
+    jclass cls = e->FindClass("java/lang/RuntimeException");
+    jmethodID make = e->GetMethodID(cls, "<init>", "(Ljava/lang/String;)V");
+    auto* thrown = static_cast<jthrowable>(e->NewObject(cls, make, text));
+    ASSERT_NE(thrown, nullptr);
+    ASSERT_EQ(e->Throw(thrown), 0);
+    EXPECT_TRUE(eng::jni::checkAndClearException(e, "rateUs"));
+    EXPECT_FALSE(pending());
+    e->DeleteLocalRef(thrown);
+    e->DeleteLocalRef(cls);
+    e->DeleteLocalRef(text);
+
+    const std::string r = "\xEF\xBF\xBD";
+    const std::string expected =
+        "jni: rateUs threw java.lang.RuntimeException: nul" + r + " " + r + " \xF0\x9F\x98\x80 " + r + "z";
+    EXPECT_EQ(m_log.count(expected), 1) << (m_log.lines().empty() ? "" : m_log.lines().back());
+    const auto logs = m_trace.ofKind(eng::TraceKind::Log);
+    ASSERT_FALSE(logs.empty());
+    const std::string json = eng::toJson(logs.back());
+    EXPECT_NE(json.find(expected.substr(4)), std::string::npos) << json;
 }
 
 TEST_F(BridgeTest, CheckAndClearExceptionIsFalseWithNothingPending) {

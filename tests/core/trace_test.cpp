@@ -69,3 +69,75 @@ TEST(TraceJson, FloatValuesPrintInTheirShortestForm) {
 }
 
 } // namespace
+
+namespace {
+
+/// Whether `s` is well-formed UTF-8 (RFC 3629).
+bool validUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80                 ? 1
+                        : c >= 0xC2 && c <= 0xDF ? 2
+                        : c >= 0xE0 && c <= 0xEF ? 3
+                        : c >= 0xF0 && c <= 0xF4 ? 4
+                                                 : 0;
+        if (n == 0 || i + n > s.size()) {
+            return false;
+        }
+        unsigned cp = n == 1 ? c : c & (0xFFu >> (n + 1));
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (d & 0x3Fu);
+        }
+        const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+struct Utf8Case {
+    const char* label;
+    std::string in;
+    std::string out; ///< the JSON string's content
+};
+
+// Every trace line must be valid UTF-8 JSON whatever a log line carries: text that is not UTF-8
+// becomes U+FFFD byte by byte, everything that is stays as it is.
+TEST(TraceJson, StringsAreAlwaysValidUtf8) {
+    const std::string r = "\xEF\xBF\xBD";
+    const Utf8Case cases[] = {
+        {"ascii", "plain", "plain"},
+        {"two_bytes", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"three_bytes", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+        {"four_bytes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"java_nul", "a\xC0\x80z", "a" + r + r + "z"},
+        {"lone_high_surrogate", "\xED\xA0\x80", r + r + r},
+        {"lone_low_surrogate", "x\xED\xB0\x80", "x" + r + r + r},
+        {"cesu_pair", "\xED\xA0\xBD\xED\xB8\x80", r + r + r + r + r + r},
+        {"overlong_slash", "\xE0\x80\xAF", r + r + r},
+        {"above_10ffff", "\xF4\x90\x80\x80", r + r + r + r},
+        {"f5_lead", "\xF5\x80", r + r},
+        {"stray_continuation", "\x80q", r + "q"},
+        {"cut_short", "ok\xE2\x82", "ok" + r + r},
+        {"latin1", "na\xEFve", "na" + r + "ve"},
+        {"control_and_nul", std::string("a\0b\x01", 4), "a\\u0000b\\u0001"},
+    };
+    for (const Utf8Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string json = eng::jsonString(c.in);
+        EXPECT_EQ(json, "\"" + c.out + "\"");
+        EXPECT_TRUE(validUtf8(json));
+        eng::TraceRecord rec;
+        rec.kind = eng::TraceKind::Log;
+        rec.name = c.in;
+        EXPECT_TRUE(validUtf8(eng::toJson(rec)));
+    }
+}
+
+} // namespace

@@ -159,6 +159,20 @@ TEST_F(SdlInputTest, EscapeAndAcBackAreTheBackKeyWithoutRepeats) {
     }
 }
 
+// The Escape that dismissed a dialog box was pressed in the box; its release reaches the window alone
+// and must not open the dialog again.
+TEST_F(SdlInputTest, ABackReleaseWithoutItsPressIsIgnored) {
+    feed(keyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+    feed(keyEvent(SDL_KEYUP, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK));
+    EXPECT_TRUE(m_sink.got.empty());
+    feed(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+    feed(keyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+    feed(keyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+    ASSERT_EQ(m_sink.got.size(), 2u);
+    EXPECT_TRUE(m_sink.got[0].pressed);
+    EXPECT_FALSE(m_sink.got[1].pressed);
+}
+
 struct SignalCase {
     const char* label;
     SDL_Event event;

@@ -1,6 +1,8 @@
 // The window and the whole desktop game; these need a display (CI runs them under Xvfb).
 #include "run_support.h"
 
+#include "bridge/Jvm.hpp"
+#include "platform/sdl/SdlInput.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
 #include "platform/sdl/SdlWindow.hpp"
 #include "storage/SettingsStore.hpp"
@@ -14,10 +16,19 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -140,6 +151,381 @@ TEST_F(Window, GamePlaysAndClosesCleanlyWithTheStoreWritten) {
     std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("temp"), std::string::npos) << text;
 }
+
+// --- the exit question --------------------------------------------------------------------------
+
+/// A stand-in for the box's process: a shell script that notes its pid, waits, and answers.
+class ConfirmBox : public Window {
+protected:
+    void SetUp() override {
+        Window::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        std::string error;
+        m_window.reset(eng::SdlWindow::create("Trelvask", 320, 240, &error));
+        ASSERT_TRUE(m_window) << error;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        eng::SdlWindow::setConfirmBoxProgram("");
+        m_window.reset();
+    }
+    /// The box waits `seconds`, then exits with `answer` (0 yes, 1 no).
+    void box(double seconds, int answer) {
+        const std::string script =
+            m_dir.write("box.sh", "#!/bin/sh\necho $$ > '" + m_dir.file("pid") + "'\nsleep " +
+                                      std::to_string(seconds) + "\nexit " + std::to_string(answer) + "\n");
+        ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+        eng::SdlWindow::setConfirmBoxProgram(script);
+    }
+    /// The box's pid once it runs (0 if it never started).
+    pid_t boxPid() const {
+        for (int i = 0; i < 500; ++i) {
+            std::ifstream in(m_dir.file("pid"));
+            pid_t pid = 0;
+            if (in >> pid && pid > 0) {
+                return pid;
+            }
+            SDL_Delay(10);
+        }
+        return 0;
+    }
+    static void pushEscape() {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+            e.key.keysym.sym = SDLK_ESCAPE;
+            SDL_PushEvent(&e);
+        }
+    }
+    static int queued(Uint32 first, Uint32 last) {
+        SDL_PumpEvents();
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, first, last);
+    }
+    desktop_test::Folder m_dir;
+    std::unique_ptr<eng::SdlWindow> m_window;
+};
+
+TEST_F(ConfirmBox, TheBoxAnswersYesOrNo) {
+    box(0, 0);
+    EXPECT_TRUE(m_window->confirm("Trelvask", "Leave?"));
+    box(0, 1);
+    EXPECT_FALSE(m_window->confirm("Trelvask", "Leave?"));
+}
+
+// Back pressed three times while the box is open: the box answers no, and no Back is left for the
+// game (each would ask again).
+TEST_F(ConfirmBox, BackPressedWhileTheBoxIsOpenIsDropped) {
+    box(0.6, 1);
+    std::thread player([this] {
+        if (boxPid() != 0) {
+            for (int i = 0; i < 3; ++i) {
+                pushEscape();
+            }
+        }
+    });
+    EXPECT_FALSE(m_window->confirm("Trelvask", "Leave?"));
+    player.join();
+    EXPECT_EQ(queued(SDL_KEYDOWN, SDL_KEYUP), 0) << "a Back pressed with the box open reached the game";
+    EXPECT_EQ(queued(SDL_QUIT, SDL_QUIT), 0);
+}
+
+enum class QuitBy { SdlQuit, Sigterm, CloseButton };
+
+class ConfirmBoxQuit : public ConfirmBox, public ::testing::WithParamInterface<QuitBy> {};
+
+// A quit while the box is open: the box goes at once (it would wait 30 s), the answer is no, and the
+// quit is still there for the frame loop, which then ends the game with the store written.
+TEST_P(ConfirmBoxQuit, EndsTheBoxAtOnceAndStaysQueued) {
+    box(30, 0);
+    const std::uint32_t windowId = m_window->id();
+    pid_t pid = 0;
+    std::thread system([&] {
+        pid = boxPid();
+        if (pid == 0) {
+            return;
+        }
+        pushEscape();
+        switch (GetParam()) {
+        case QuitBy::SdlQuit: {
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            break;
+        }
+        case QuitBy::Sigterm:
+            ::kill(::getpid(), SIGTERM); // SDL turns it into SDL_QUIT
+            break;
+        case QuitBy::CloseButton: {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            e.window.windowID = windowId;
+            SDL_PushEvent(&e);
+            break;
+        }
+        }
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_window->confirm("Trelvask", "Leave?"));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    system.join();
+    ASSERT_NE(pid, 0) << "the box never started";
+    EXPECT_LT(seconds, 10.0) << "the quit waited for the box";
+    EXPECT_NE(::kill(pid, 0), 0) << "the box is still there";
+    EXPECT_EQ(queued(SDL_KEYDOWN, SDL_KEYUP), 0);
+    // The frame loop sees the quit next.
+    eng::SdlInput input;
+    struct : eng::InputSink {
+        void touch(eng::TouchPhase, int, eng::Vec2) override {}
+        void key(eng::KeyCode, bool) override {}
+    } sink;
+    bool quitSeen = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        quitSeen = quitSeen || input.handle(e, m_window->size(), sink) == eng::WindowSignal::Quit;
+    }
+    EXPECT_TRUE(quitSeen);
+}
+
+/// Processes whose command line holds `part`.
+int processesWith(const std::string& part) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(e.path() / "cmdline", std::ios::binary);
+        const std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        n += cmd.find(part) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
+// The game's own box (SDL's, which forks a process of its own to draw it): a quit takes every
+// process of the box with it.
+TEST_F(ConfirmBox, TheGamesOwnBoxGoesWithAQuitProcessesAndAll) {
+    eng::SdlWindow::setConfirmBoxProgram(desktop_test::binary());
+    const std::string title = "Trelvask box test " + std::to_string(::getpid());
+    std::thread system([] {
+        SDL_Delay(1500);
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool yes = m_window->confirm(title.c_str(), "Leave?");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    system.join();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (seconds < 1.0) {
+        GTEST_SKIP() << "no message box can be shown on this display (its fonts are missing: xfonts-base)";
+    }
+    EXPECT_FALSE(yes);
+    EXPECT_LT(seconds, 10.0);
+    SDL_Delay(100);
+    EXPECT_EQ(processesWith(title), 0) << "a process of the box outlived the quit";
+}
+
+/// An X server of the test's own, so that no other test's window stands under the pointer.
+class OwnDisplay {
+public:
+    OwnDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char buf[32] = {};
+        std::size_t n = 0;
+        while (n < sizeof buf - 1 && ::read(fds[0], buf + n, 1) == 1 && buf[n] != '\n') {
+            ++n;
+        }
+        ::close(fds[0]);
+        if (n > 0) {
+            m_name = ":" + std::string(buf, n);
+        }
+    }
+    ~OwnDisplay() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+    /// ":N", or empty when no server could start.
+    [[nodiscard]] const std::string& name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+/// Keys and pointer moves sent to the X server as if from the keyboard (XTest, opened at run time).
+class FakeInput {
+public:
+    explicit FakeInput(const std::string& display) {
+        m_x11 = ::dlopen("libX11.so.6", RTLD_NOW);
+        m_xtst = ::dlopen("libXtst.so.6", RTLD_NOW);
+        if (!m_x11 || !m_xtst) {
+            return;
+        }
+        open = reinterpret_cast<void* (*)(const char*)>(::dlsym(m_x11, "XOpenDisplay"));
+        close = reinterpret_cast<int (*)(void*)>(::dlsym(m_x11, "XCloseDisplay"));
+        sync = reinterpret_cast<int (*)(void*, int)>(::dlsym(m_x11, "XSync"));
+        keycode =
+            reinterpret_cast<unsigned char (*)(void*, unsigned long)>(::dlsym(m_x11, "XKeysymToKeycode"));
+        key = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
+            ::dlsym(m_xtst, "XTestFakeKeyEvent"));
+        motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
+            ::dlsym(m_xtst, "XTestFakeMotionEvent"));
+        if (open && close && sync && keycode && key && motion) {
+            m_display = open(display.c_str());
+        }
+    }
+    ~FakeInput() {
+        if (m_display) {
+            close(m_display);
+        }
+    }
+    [[nodiscard]] bool ok() const { return m_display != nullptr; }
+    void pointerAt(int x, int y) {
+        motion(m_display, -1, x, y, 0);
+        sync(m_display, 0);
+    }
+    void escape() {
+        const unsigned code = keycode(m_display, 0xff1b); // XK_Escape
+        key(m_display, code, 1, 0);
+        key(m_display, code, 0, 0);
+        sync(m_display, 0);
+    }
+
+private:
+    void* m_x11 = nullptr;
+    void* m_xtst = nullptr;
+    void* m_display = nullptr;
+    void* (*open)(const char*) = nullptr;
+    int (*close)(void*) = nullptr;
+    int (*sync)(void*, int) = nullptr;
+    unsigned char (*keycode)(void*, unsigned long) = nullptr;
+    int (*key)(void*, unsigned, int, unsigned long) = nullptr;
+    int (*motion)(void*, int, int, int, unsigned long) = nullptr;
+};
+
+// The whole game with the desktop Java side: Back on the loading screen opens the exit question;
+// more Back keys meanwhile ask nothing more; SIGTERM ends the game at once, the store written and
+// the box gone.
+TEST(ExitQuestion, WithTheQuestionOpenBackAsksNothingMoreAndSigtermQuits) {
+    if (!eng::JvmLauncher::available()) {
+        GTEST_SKIP() << "no Java runtime on this machine";
+    }
+    const OwnDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    FakeInput x(display.name());
+    if (!x.ok()) {
+        GTEST_SKIP() << "no XTest on this display";
+    }
+    desktop_test::Folder data;
+    const std::string out = data.file("out.txt");
+    const pid_t game = ::fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("DISPLAY", display.name().c_str(), 1);
+        std::freopen(out.c_str(), "w", stdout);
+        ::dup2(::fileno(stdout), 2);
+        const std::string bin = desktop_test::binary();
+        ::execl(bin.c_str(), bin.c_str(), "--data-dir", data.path().c_str(), "--java-classpath",
+                TRELVASK_JAVA_DESKTOP_CLASSES, "--verbose", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto said = [&](const std::string& what) {
+        const std::string text = test_support::slurp(out);
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    const auto waitFor = [](auto done, int ms) {
+        for (int t = 0; t < ms; t += 20) {
+            if (done()) {
+                return true;
+            }
+            SDL_Delay(20);
+        }
+        return false;
+    };
+    int status = -1;
+    const auto stop = [&] {
+        if (!waitFor([&] { return ::waitpid(game, &status, WNOHANG) == game; }, 10000)) {
+            ::kill(game, SIGKILL);
+            ::waitpid(game, &status, 0);
+            return false;
+        }
+        return true;
+    };
+    // Frames run once the loading screen asks for the banner factor (at 0.5 s).
+    ASSERT_TRUE(waitFor([&] { return said("[java] getScaleLevel") > 0; }, 30000)) << test_support::slurp(out);
+    // The window is centred on the screen; the box, when it comes, at the screen's centre too.
+    x.pointerAt(300, 300);
+    bool asked = false;
+    for (int attempt = 0; attempt < 5 && !asked; ++attempt) { // a key before the window maps is lost
+        x.escape();
+        asked = waitFor([&] { return said("extiDialog: asking the player to confirm") > 0; }, 2000);
+    }
+    SDL_Delay(500);
+    if (said("extiDialog: the player stays") > 0) {
+        ::kill(game, SIGTERM);
+        stop();
+        GTEST_SKIP() << "no message box can be shown on this display (its fonts are missing: xfonts-base)";
+    }
+    if (!asked) {
+        ::kill(game, SIGKILL);
+        ::waitpid(game, &status, 0);
+        FAIL() << "Back did not ask the exit question: " << test_support::slurp(out);
+    }
+    for (int i = 0; i < 3; ++i) {
+        x.escape();
+        SDL_Delay(100);
+    }
+    SDL_Delay(300);
+    ::kill(game, SIGTERM);
+    ASSERT_TRUE(stop()) << "SIGTERM did not end the game with its exit question open";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << test_support::slurp(out);
+    EXPECT_EQ(said("[java] extiDialog: asking the player to confirm"), 1) << test_support::slurp(out);
+    EXPECT_TRUE(waitFor([] { return processesWith(eng::SdlWindow::kConfirmBoxFlag) == 0; }, 2000))
+        << "the box outlived the game";
+    eng::SettingsStore::Map stored;
+    std::string error;
+    ASSERT_TRUE(eng::SettingsStore::parse(test_support::slurp(data.file("settings.txt")), stored, error))
+        << error;
+    EXPECT_EQ(stored["temp"], 1);
+}
+
+std::string quitName(const ::testing::TestParamInfo<QuitBy>& info) {
+    switch (info.param) {
+    case QuitBy::SdlQuit:
+        return "SdlQuit";
+    case QuitBy::Sigterm:
+        return "Sigterm";
+    case QuitBy::CloseButton:
+        return "CloseButton";
+    }
+    return "unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, ConfirmBoxQuit,
+                         ::testing::Values(QuitBy::SdlQuit, QuitBy::Sigterm, QuitBy::CloseButton), quitName);
 
 TEST(NoDisplay, TheGameSaysSoInOneLineWithTheHeadlessCommand) {
     const auto r =

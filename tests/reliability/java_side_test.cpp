@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -56,6 +57,10 @@ struct JavaCase {
     /// What `scale_view` must hold afterwards (the answer when usable, else 1.0).
     float expected;
 };
+
+void PrintTo(const JavaCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
@@ -105,16 +110,17 @@ TEST_P(JavaSide, EveryScreenPlaysOnAndKeepsAVisibleLayer) {
     EXPECT_FLOAT_EQ(scale_view, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, JavaSide,
-                         ::testing::Values(JavaCase{"MissingClass", "com/trelvask/nowhere/AppActivity", false,
-                                                    0, 1.0f},
-                                           JavaCase{"MissingMethods", kMissing, false, 0, 1.0f},
-                                           JavaCase{"MethodsThrow", kThrowing, false, 0, 1.0f},
-                                           JavaCase{"ScaleZero", kGood, true, 0.0f, 1.0f},
-                                           JavaCase{"ScaleNegative", kGood, true, -0.8f, 1.0f},
-                                           JavaCase{"ScaleNaN", kGood, true, kNaN, 1.0f},
-                                           JavaCase{"ScaleInfinite", kGood, true, kInf, 1.0f},
-                                           JavaCase{"ScaleUsable", kGood, true, 0.9f, 0.9f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, JavaSide,
+    ::testing::Values(
+        JavaCase{"MissingClass", "com/trelvask/nowhere/AppActivity", false, 0, 1.0f},
+        JavaCase{"MissingMethods", kMissing, false, 0, 1.0f},
+        JavaCase{"MethodsThrow", kThrowing, false, 0, 1.0f}, JavaCase{"ScaleZero", kGood, true, 0.0f, 1.0f},
+        JavaCase{"ScaleNegative", kGood, true, -0.8f, 1.0f}, JavaCase{"ScaleNaN", kGood, true, kNaN, 1.0f},
+        JavaCase{"ScaleInfinite", kGood, true, kInf, 1.0f}, JavaCase{"ScaleTiny", kGood, true, 1e-30f, 1.0f},
+        JavaCase{"ScaleHundredth", kGood, true, 0.01f, 1.0f}, JavaCase{"ScaleHuge", kGood, true, 1e30f, 1.0f},
+        JavaCase{"ScaleLargestFloat", kGood, true, std::numeric_limits<float>::max(), 1.0f},
+        JavaCase{"ScaleUsable", kGood, true, 0.9f, 0.9f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

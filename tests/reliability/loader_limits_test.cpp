@@ -1,4 +1,5 @@
-// Inputs the fuzzers found: a picture header claiming gigabytes and script coordinates beyond float range.
+// Hostile loader input: a picture header claiming gigabytes, script numbers beyond float range or
+// too close to 0, endless scripts and lines.
 #include "Script.h"
 
 #include "core/Ref.hpp"
@@ -6,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -113,6 +117,59 @@ TEST(ScriptNumbers, CoordinatesBeyondFloatRangeAreRefusedWithTheirLine) {
     std::string error;
     ASSERT_TRUE(app::parseScript("tap 3.4e38 -3.4e38\n", "s.txt", out, error)) << error;
     EXPECT_FLOAT_EQ(out[0].at.x, 3.4e38f);
+}
+
+// A denormal is a number, but not one a script means: the message says what is wrong with it.
+TEST(ScriptNumbers, DenormalsAndWhitespaceAreRefusedSayingWhy) {
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"tap 1e-320 10\n", "'1e-320' is too close to 0"},
+        {"wait 2e-310\n", "'2e-310' is too close to 0"},
+        {"tap 10 1e309\n", "'1e309' is out of range"},
+        {"tap 1\f2 3\n", "too many arguments to tap"},
+    };
+    for (const auto& c : cases) {
+        std::vector<app::Command> out;
+        std::string error;
+        EXPECT_FALSE(app::parseScript(c.text, "s.txt", out, error)) << c.text;
+        EXPECT_EQ(error.rfind("s.txt:1: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    std::vector<app::Command> out;
+    std::string error;
+    ASSERT_TRUE(app::parseScript("tap\v1\f2\n", "s.txt", out, error)) << error;
+    EXPECT_FLOAT_EQ(out[0].at.y, 2.0f);
+}
+
+// A pipe that never ends is refused at the size limit, after a bounded read.
+TEST(ScriptSize, AnEndlessPipeIsRefusedWithItsLine) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([fd = fds[1]] {
+        const std::string line = "frames 0 # and so on\n";
+        while (::write(fd, line.data(), line.size()) > 0) {
+        }
+        ::close(fd);
+    });
+    std::vector<app::Command> out;
+    std::string error;
+    const std::string path = "/dev/fd/" + std::to_string(fds[0]);
+    EXPECT_FALSE(app::loadScript(path, out, error));
+    ::close(fds[0]); // the writer's next write fails
+    writer.join();
+    EXPECT_EQ(error.rfind(path + ":399458: script longer than 8388608 bytes", 0), 0u) << error;
+}
+
+TEST(ScriptSize, ALineOverTheLimitIsRefusedAndOneAtItIsFine) {
+    std::vector<app::Command> out;
+    std::string error;
+    const std::string atLimit = "frames 1 #" + std::string(app::kMaxLineBytes - 10, 'x');
+    EXPECT_TRUE(app::parseScript(atLimit + "\n", "s.txt", out, error)) << error;
+    EXPECT_FALSE(app::parseScript("wait 1\n" + atLimit + "x\n", "s.txt", out, error));
+    EXPECT_EQ(error, "s.txt:2: line longer than 4096 bytes");
 }
 
 } // namespace

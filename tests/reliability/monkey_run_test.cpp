@@ -16,7 +16,8 @@ struct Result {
     std::string out;
 };
 
-Result runMonkey(const std::string& args) {
+/// Runs the game with `args`; `redirect` ends the command line (its output goes to `out`).
+Result runMonkey(const std::string& args, const std::string& redirect = " 2>&1") {
     std::string pattern = (fs::temp_directory_path() / "trelvask-monkey-XXXXXX").string();
     Result r;
     if (!::mkdtemp(pattern.data())) {
@@ -24,7 +25,7 @@ Result runMonkey(const std::string& args) {
     }
     const std::string cmd = std::string(TRELVASK_BINARY_DIR) +
                             "/app/trelvask --headless --language en --data-dir " + pattern + " " + args +
-                            " 2>&1";
+                            redirect;
     if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
         char buf[4096];
         std::size_t n = 0;
@@ -59,6 +60,15 @@ TEST(MonkeyRun, RefusesAScriptAndABadCount) {
         ASSERT_TRUE(WIFEXITED(r.status)) << args;
         EXPECT_EQ(WEXITSTATUS(r.status), 2) << args << ": " << r.out;
     }
+}
+
+// A report that cannot be written is no success: the run says why and fails.
+TEST(MonkeyRun, AReportThatCannotBeWrittenFailsTheRun) {
+    const Result r = runMonkey("--monkey 50 --seed 1", " 2>&1 >/dev/full");
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
+    EXPECT_EQ(WEXITSTATUS(r.status), 1) << r.out;
+    EXPECT_NE(r.out.find("cannot write the monkey report: No space left on device"), std::string::npos)
+        << r.out;
 }
 
 } // namespace

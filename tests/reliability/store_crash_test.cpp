@@ -100,6 +100,14 @@ protected:
         std::error_code ec;
         fs::remove_all(m_dir, ec);
     }
+    /// Temporary files of the store in the folder (each flush makes one of its own).
+    [[nodiscard]] int tempFiles() const {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(m_dir)) {
+            n += e.path().filename().string().rfind("settings.txt.tmp", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    }
     fs::path m_dir;
 };
 
@@ -109,7 +117,6 @@ TEST_F(StoreCrash, WriterKilledAtRandomMomentsLeavesTheOldOrANewGenerationEveryT
     // Most kills land inside the flush loop; a few before its first write.
     std::uniform_int_distribution<int> delayUs(0, 4000);
     const fs::path file = m_dir / eng::SettingsStore::kFileName;
-    const fs::path temp = m_dir / (std::string(eng::SettingsStore::kFileName) + ".tmp");
     int last = 1;
     int midFlush = 0;
     int advanced = 0;
@@ -137,7 +144,7 @@ TEST_F(StoreCrash, WriterKilledAtRandomMomentsLeavesTheOldOrANewGenerationEveryT
         ASSERT_GE(g, last) << "kill " << i << " left a file that is neither the old generation " << last
                            << " nor a newer whole one";
         advanced += g > last ? 1 : 0;
-        midFlush += fs::exists(temp) ? 1 : 0;
+        midFlush += tempFiles() > 0 ? 1 : 0;
         last = g;
 
         // The game's next start reads exactly that generation, quietly.
@@ -154,11 +161,11 @@ TEST_F(StoreCrash, WriterKilledAtRandomMomentsLeavesTheOldOrANewGenerationEveryT
     EXPECT_GT(midFlush, 0);
     EXPECT_GT(advanced, 0);
 
-    // A temp file left by a kill is replaced by the next flush and never read.
+    // A temp file left by a kill is removed by the next flush and never read.
     eng::SettingsStore& s = eng::SettingsStore::instance();
     s.setInteger("level_open", last + 1);
     ASSERT_TRUE(s.flush());
-    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_EQ(tempFiles(), 0);
     s.reload();
     EXPECT_EQ(s.getInteger("level_open"), last + 1);
 }

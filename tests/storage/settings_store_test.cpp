@@ -3,17 +3,20 @@
 
 #include "core/Log.hpp"
 #include "core/Trace.hpp"
+#include "support/Child.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -57,6 +60,18 @@ protected:
         fs::remove_all(m_dir, ec);
     }
     [[nodiscard]] fs::path file() const { return m_dir / "settings.txt"; }
+    /// Temporary files of the store left in the folder.
+    [[nodiscard]] int tempFiles() const {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(m_dir)) {
+            n += e.path().filename().string().rfind("settings.txt.tmp", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    }
+    /// The folder as the other user's own, so that only the file's rights stand in the way.
+    void giveFolderToOtherUser() const {
+        ASSERT_EQ(::chown(m_dir.c_str(), test_support::otherUser(), test_support::otherUser()), 0);
+    }
 
     fs::path m_dir;
     eng::SettingsStore store;
@@ -363,13 +378,21 @@ TEST_F(StoreFixture, FlushThatCannotWriteItsTempFileLeavesTheOldFileIntact) {
     store.setInteger("temp", 1);
     ASSERT_TRUE(store.flush());
     const std::string before = readText(file());
-    fs::create_directory(file().string() + ".tmp"); // blocks the temp file, even for root
 
-    store.setInteger("temp", 2);
-    eng::log::Capture cap;
-    EXPECT_FALSE(store.flush());
-    EXPECT_EQ(cap.lines().size(), 1u);
+    // A full disk: not one byte of the temp file can be written, even as root.
+    const int status = test_support::inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        store.setInteger("temp", 2);
+        eng::log::Capture cap;
+        const bool saved = store.flush();
+        return !saved && cap.countContaining("settings: could not save") == 1 && cap.lines().size() == 1 ? 0
+                                                                                                         : 1;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(readText(file()), before);
+    EXPECT_EQ(tempFiles(), 0);
 }
 
 TEST_F(StoreFixture, FlushIntoReadOnlyFolderFailsAndLeavesOldFileAndNoTemp) {
@@ -387,6 +410,293 @@ TEST_F(StoreFixture, FlushIntoReadOnlyFolderFailsAndLeavesOldFileAndNoTemp) {
     ::chmod(m_dir.c_str(), 0700);
     EXPECT_EQ(readText(file()), before);
     EXPECT_FALSE(fs::exists(file().string() + ".tmp"));
+}
+
+// --- hostile names in the folder --------------------------------------------------------------------
+
+struct Plant {
+    const char* label;
+    const char* name; ///< planted in the data folder
+    enum Kind { Symlink, HardLink, DanglingSymlink, Fifo } kind;
+    bool flushSaves; ///< whether the flush can still save (it never writes through the plant)
+};
+void PrintTo(const Plant& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class StorePlanted : public StoreFixture, public ::testing::WithParamInterface<Plant> {};
+
+// Whatever sits at the store's names, not a byte of another file changes, and the flush never
+// blocks (the whole case runs in a child with a deadline).
+TEST_P(StorePlanted, NoOtherFileChangesAndNothingBlocks) {
+    const Plant& p = GetParam();
+    const fs::path victim = m_dir / "victim";
+    const fs::path nowhere = m_dir / "nowhere";
+    writeText(victim, "KEEP\n");
+    const fs::path at = m_dir / p.name;
+    switch (p.kind) {
+    case Plant::Symlink:
+        fs::create_symlink(victim, at);
+        break;
+    case Plant::HardLink:
+        fs::create_hard_link(victim, at);
+        break;
+    case Plant::DanglingSymlink:
+        fs::create_symlink(nowhere, at);
+        break;
+    case Plant::Fifo:
+        ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+        break;
+    }
+    const int status = test_support::inChild(
+        [&] {
+            store.setInteger("temp", 1);
+            eng::log::Capture cap;
+            const bool saved = store.flush();
+            if (saved != p.flushSaves) {
+                return 1;
+            }
+            return cap.countContaining("settings:") == (saved ? 0 : 1) ? 0 : 2;
+        },
+        10);
+    EXPECT_EQ(status, 0) << "1: flush result, 2: log lines, -1: it blocked";
+    EXPECT_EQ(readText(victim), "KEEP\n");
+    EXPECT_FALSE(fs::exists(nowhere)) << "a file was made through the link";
+    if (p.flushSaves) {
+        EXPECT_EQ(eng::SettingsStore().getInteger("temp"), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StorePlanted,
+    ::testing::Values(Plant{"symlink_as_old_temp", "settings.txt.tmp", Plant::Symlink, true},
+                      Plant{"hard_link_as_old_temp", "settings.txt.tmp", Plant::HardLink, true},
+                      Plant{"dangling_symlink_as_old_temp", "settings.txt.tmp", Plant::DanglingSymlink, true},
+                      Plant{"fifo_as_old_temp", "settings.txt.tmp", Plant::Fifo, true},
+                      Plant{"symlink_as_a_temp_name", "settings.txt.tmp.1.0", Plant::Symlink, true},
+                      Plant{"hard_link_as_lock", "settings.lock", Plant::HardLink, true},
+                      Plant{"symlink_as_lock", "settings.lock", Plant::Symlink, false},
+                      Plant{"fifo_as_lock", "settings.lock", Plant::Fifo, false},
+                      Plant{"fifo_as_file", "settings.txt", Plant::Fifo, false},
+                      Plant{"hard_link_as_file", "settings.txt", Plant::HardLink, true}),
+    [](const ::testing::TestParamInfo<Plant>& info) { return std::string(info.param.label); });
+
+TEST_F(StoreFixture, AFifoAsTheFileIsReadAsUnreadableAtOnceAndLeftAlone) {
+    const fs::path fifo = file();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int status = test_support::inChild(
+        [&] {
+            eng::log::Capture cap;
+            if (store.size() != 0 || cap.lines().size() != 1 ||
+                cap.countContaining("not a regular file") != 1 ||
+                cap.countContaining("leaving the file alone") != 1) {
+                return 1;
+            }
+            store.setInteger("chack_lock_level", 2);
+            return !store.flush() && store.getInteger("chack_lock_level") == 2 ? 0 : 2;
+        },
+        10);
+    EXPECT_EQ(status, 0) << "1: the read, 2: the flush, -1: it blocked";
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Another user's progress (or ours, when this user may not read it) is never replaced: the game
+// plays from memory.
+TEST_F(StoreFixture, AFileThatCannotBeReadIsNeverWrittenOver) {
+    const std::string progress = seal(kHead + "chack_lock_level=2\ntemp=1\n", 2);
+    writeText(file(), progress);
+    ASSERT_EQ(::chmod(file().c_str(), 0), 0);
+    giveFolderToOtherUser();
+    const int status = test_support::asOtherUser([&] {
+        eng::log::Capture cap;
+        // The first-run seeding, as the launch does it.
+        if (store.getInteger("temp") == 1) {
+            return 1;
+        }
+        if (cap.lines().size() != 1 || cap.countContaining("cannot read") != 1 ||
+            cap.countContaining("leaving the file alone") != 1) {
+            return 2;
+        }
+        store.setInteger("temp", 1);
+        const bool first = store.flush();
+        store.setInteger("level_open", 1);
+        const bool second = store.flush();
+        if (first || second || cap.countContaining("settings: could not save") != 2) {
+            return 3;
+        }
+        return store.getInteger("temp") == 1 ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0) << "1: read it anyway, 2: load line, 3: flushes, 4: memory";
+    ::chmod(file().c_str(), 0600);
+    EXPECT_EQ(readText(file()), progress);
+    EXPECT_EQ(tempFiles(), 0);
+}
+
+TEST_F(StoreFixture, AStaleReadOnlyTempFileOfAnotherUserDoesNotBlockSaving) {
+    const fs::path stale = m_dir / "settings.txt.tmp";
+    writeText(stale, "half-written by a crash");
+    ASSERT_EQ(::chmod(stale.c_str(), 0444), 0);
+    giveFolderToOtherUser();
+    const int status = test_support::asOtherUser([&] {
+        store.setInteger("temp", 1);
+        return store.flush() ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(eng::SettingsStore().getInteger("temp"), 1);
+    EXPECT_EQ(tempFiles(), 0);
+}
+
+// Reading refuses a file over the limit, so writing one would lose everything at the next start.
+TEST_F(StoreFixture, AStoreTooBigToReadBackIsNotWrittenAndTheOldFileStays) {
+    store.setInteger("temp", 1);
+    ASSERT_TRUE(store.flush());
+    const std::string before = readText(file());
+    const std::string big(1u << 20, 'k');
+    for (char c = 'a'; c <= 'q'; ++c) { // 17 keys of 1 MiB
+        store.setInteger(std::string(1, c) + big, 1);
+    }
+    eng::log::Capture cap;
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(cap.lines().size(), 1u);
+    EXPECT_EQ(cap.countContaining("more than a settings file may hold"), 1);
+    EXPECT_EQ(readText(file()), before);
+    EXPECT_EQ(tempFiles(), 0);
+    EXPECT_EQ(store.size(), 18u) << "memory keeps them";
+}
+
+// --- two games on one folder ------------------------------------------------------------------------
+
+struct TwoGames {
+    const char* label;
+    /// Keys game A sets and flushes, then game B; both read the file first.
+    std::vector<std::pair<std::string, int>> a, b;
+    std::vector<std::pair<std::string, int>> expected;
+};
+void PrintTo(const TwoGames& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class StoreTwoGames : public StoreFixture, public ::testing::WithParamInterface<TwoGames> {};
+
+TEST_P(StoreTwoGames, AFlushKeepsWhatTheOtherWroteToKeysItDidNotSet) {
+    writeText(file(), seal(kHead + "level_open=6\ntemp=1\n", 2));
+    eng::SettingsStore a;
+    eng::SettingsStore b;
+    ASSERT_EQ(a.getInteger("temp"), 1);
+    ASSERT_EQ(b.getInteger("temp"), 1);
+    for (const auto& [k, v] : GetParam().a) {
+        a.setInteger(k, v);
+        ASSERT_TRUE(a.flush());
+    }
+    for (const auto& [k, v] : GetParam().b) {
+        b.setInteger(k, v);
+        ASSERT_TRUE(b.flush());
+    }
+    eng::SettingsStore next; // the next launch
+    for (const auto& [k, v] : GetParam().expected) {
+        EXPECT_EQ(next.getInteger(k, -1), v) << k;
+    }
+    EXPECT_EQ(next.size(), GetParam().expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folder, StoreTwoGames,
+    ::testing::Values(
+        TwoGames{"rate_then_language",
+                 {{"chack_lock_level", 2}},
+                 {{"set_language", 4}},
+                 {{"chack_lock_level", 2}, {"level_open", 6}, {"set_language", 4}, {"temp", 1}}},
+        TwoGames{"a_raised_level_open_b_did_not_touch_it",
+                 {{"level_open", 7}},
+                 {{"set_language", 2}, {"set_language", 3}},
+                 {{"level_open", 7}, {"set_language", 3}, {"temp", 1}}},
+        TwoGames{"same_key_later_flush_wins",
+                 {{"set_language", 2}},
+                 {{"set_language", 9}},
+                 {{"level_open", 6}, {"set_language", 9}, {"temp", 1}}},
+        TwoGames{"both_seed_the_same_values",
+                 {{"temp", 1}, {"level_open", 1}},
+                 {{"temp", 1}, {"level_open", 1}},
+                 {{"level_open", 1}, {"temp", 1}}}),
+    [](const ::testing::TestParamInfo<TwoGames>& info) { return std::string(info.param.label); });
+
+// A key whose flush failed still counts as this game's change at its next flush.
+TEST_F(StoreFixture, AKeyWhoseFlushFailedStillWinsAtTheNextFlush) {
+    writeText(file(), seal(kHead + "temp=1\n", 1));
+    eng::SettingsStore a;
+    eng::SettingsStore b;
+    ASSERT_EQ(a.getInteger("temp"), 1);
+    ASSERT_EQ(b.getInteger("temp"), 1);
+    const fs::path lock = m_dir / "settings.lock";
+    fs::create_symlink(m_dir / "elsewhere", lock); // makes a's flush fail
+    a.setInteger("set_language", 5);
+    EXPECT_FALSE(a.flush());
+    fs::remove(lock);
+    b.setInteger("set_language", 8);
+    ASSERT_TRUE(b.flush());
+    a.setInteger("level_open", 1);
+    ASSERT_TRUE(a.flush());
+    EXPECT_EQ(eng::SettingsStore().getInteger("set_language"), 5);
+}
+
+// --- the background writer --------------------------------------------------------------------------
+
+TEST_F(StoreFixture, BackgroundWritesLandInOrderWithTheSameTraceRecords) {
+    eng::Trace t;
+    eng::Trace::attach(&t);
+    store.setBackgroundWrites(true);
+    ASSERT_TRUE(store.backgroundWrites());
+    for (int i = 1; i <= 20; ++i) {
+        store.setInteger("level_open", i);
+        EXPECT_TRUE(store.flush());
+    }
+    store.waitForWrites();
+    eng::Trace::attach(nullptr);
+    EXPECT_EQ(eng::SettingsStore().getInteger("level_open"), 20);
+    int sets = 0;
+    int flushes = 0;
+    for (const auto& r : t.ofKind(eng::TraceKind::Store)) {
+        sets += r.op == "set" ? 1 : 0;
+        flushes += r.op == "flush" ? 1 : 0;
+    }
+    EXPECT_EQ(sets, 20);
+    EXPECT_EQ(flushes, 20);
+    EXPECT_EQ(tempFiles(), 0);
+}
+
+TEST_F(StoreFixture, BackgroundFailuresAreLoggedOnceEachWhenKnown) {
+    writeText(m_dir / "plainfile", "x");
+    eng::SettingsStore::setDataDir((m_dir / "plainfile" / "sub").string());
+    store.setBackgroundWrites(true);
+    ASSERT_EQ(store.size(), 0u); // read before the capture: only the flushes' lines count
+    eng::log::Capture cap;
+    for (int i = 0; i < 3; ++i) {
+        store.setInteger("temp", i);
+        EXPECT_TRUE(store.flush()) << "handed over";
+    }
+    store.waitForWrites();
+    EXPECT_EQ(cap.countContaining("settings: could not save"), 3);
+    EXPECT_EQ(cap.lines().size(), 3u);
+    EXPECT_EQ(store.getInteger("temp"), 2);
+}
+
+// What the game handed over is written even when it ends without waiting (exit runs the store's
+// destructor).
+TEST_F(StoreFixture, NothingHandedToTheBackgroundWriterIsLostAtExit) {
+    const int status = test_support::inChild([&] {
+        eng::SettingsStore& s = eng::SettingsStore::instance();
+        s.reload();
+        s.setBackgroundWrites(true);
+        for (int i = 1; i <= 50; ++i) {
+            s.setInteger("level_open", i);
+            s.flush();
+        }
+        std::exit(0);
+        return 1;
+    });
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(eng::SettingsStore().getInteger("level_open"), 50);
+    EXPECT_EQ(tempFiles(), 0);
 }
 
 // --- where the file lives --------------------------------------------------------------------------

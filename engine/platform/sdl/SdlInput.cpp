@@ -131,6 +131,12 @@ WindowSignal SdlInput::handle(const SDL_Event& e, Size windowPixels, InputSink& 
             if (e.type == SDL_KEYDOWN && e.key.repeat) {
                 return WindowSignal::None;
             }
+            // A release without its press here (the Escape that closed a dialog box, pressed in the
+            // box) is no Back: it would open the dialog again.
+            if (e.type == SDL_KEYUP && !m_backDown) {
+                return WindowSignal::None;
+            }
+            m_backDown = e.type == SDL_KEYDOWN;
             sink.key(KeyCode::Back, e.type == SDL_KEYDOWN);
         }
         return WindowSignal::None;

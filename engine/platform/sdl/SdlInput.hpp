@@ -18,8 +18,9 @@ enum class WindowSignal { None, Quit, Background, Foreground, Resized };
 
 /// The left mouse button is touch 0; each finger takes the lowest touch id free at its press
 /// (the mouse and fingers share the ids) and keeps it until it lifts. Escape and the AC Back
-/// key are the Back key (repeats ignored). Losing focus or being minimised means background;
-/// gaining focus or being restored, foreground; closing the window or SDL_QUIT, quit.
+/// key are the Back key (repeats, and a release whose press this window never saw, ignored). Losing focus or
+/// being minimised means background; gaining focus or being restored, foreground; closing the window or
+/// SDL_QUIT, quit.
 class SdlInput {
 public:
     static constexpr int kMaxTouches = 10;
@@ -39,6 +40,7 @@ private:
     std::array<bool, kMaxTouches> m_isFinger{};
     std::array<Vec2, kMaxTouches> m_last{};
     int m_mouseId = -1;
+    bool m_backDown = false;
 };
 
 } // namespace eng

@@ -1,9 +1,17 @@
-// SDL2 window, renderer and streaming texture; message boxes for the exit question.
+// SDL2 window, renderer and streaming texture; the exit question's box, in a process of its own.
 #include "platform/sdl/SdlWindow.hpp"
 
 #include <SDL.h>
 
+#include <cerrno>
+#include <csignal>
 #include <new>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace eng {
 
@@ -158,23 +166,122 @@ void SdlWindow::present(const std::uint8_t* rgba, int width, int height) {
     SDL_RenderPresent(m_renderer);
 }
 
-bool SdlWindow::confirm(const char* title, const char* message) {
+namespace {
+
+std::string& confirmBoxProgram() {
+    static std::string program;
+    return program;
+}
+
+int showBox(const char* title, const char* message, SDL_Window* parent, int* pressed) {
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
     };
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
-    box.window = m_window;
+    box.window = parent;
     box.title = title;
     box.message = message;
     box.numbuttons = 2;
     box.buttons = buttons;
+    return SDL_ShowMessageBox(&box, pressed);
+}
+
+/// Takes the window events queued now: true when one asks `windowId` to close. The others go to
+/// `kept` (the frame loop gets them back), an exposed window is shown again through `redraw`.
+template <class Redraw> bool closeAsked(std::uint32_t windowId, std::vector<SDL_Event>& kept, Redraw redraw) {
+    bool close = false;
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1) {
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == windowId) {
+            close = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            redraw();
+        }
+        kept.push_back(e);
+    }
+    return close;
+}
+
+} // namespace
+
+void SdlWindow::setConfirmBoxProgram(std::string path) {
+    confirmBoxProgram() = std::move(path);
+}
+
+int SdlWindow::runConfirmBox(int argc, char** argv) {
+    if (argc != 4) {
+        return 2;
+    }
     int pressed = 0;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    if (showBox(argv[2], argv[3], nullptr, &pressed) != 0) {
+        return 2;
+    }
+    return pressed == 1 ? 0 : 1;
+}
+
+bool SdlWindow::confirmHere(const char* title, const char* message) {
+    int pressed = 0;
+    if (showBox(title, message, m_window, &pressed) != 0) {
         return false;
     }
     return pressed == 1;
+}
+
+void SdlWindow::redraw() {
+    if (m_texture) {
+        SDL_RenderClear(m_renderer);
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+        SDL_RenderPresent(m_renderer);
+    }
+}
+
+bool SdlWindow::confirm(const char* title, const char* message) {
+    const std::string program = confirmBoxProgram().empty() ? "/proc/self/exe" : confirmBoxProgram();
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(kConfirmBoxFlag),
+                          const_cast<char*>(title), const_cast<char*>(message), nullptr};
+    // A group of its own, so that the box goes with every process it starts (SDL may fork one).
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (spawned != 0) {
+        return confirmHere(title, message);
+    }
+
+    std::vector<SDL_Event> kept;
+    bool quit = false;
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) {
+            break;
+        }
+        SDL_PumpEvents(); // also turns a pending SIGTERM into SDL_QUIT
+        const bool close = closeAsked(id(), kept, [this] { redraw(); });
+        if (close || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
+            quit = true;
+            ::kill(-pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        // Keys, mouse, fingers: what the player sends the game while it asks is not for the game.
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+        SDL_Delay(10);
+    }
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+    for (SDL_Event& e : kept) {
+        SDL_PushEvent(&e);
+    }
+    if (quit) {
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace eng

@@ -38,13 +38,29 @@ public:
     /// A window with a GL ES context: shows what was drawn into its framebuffer.
     void swap();
     [[nodiscard]] bool isGles() const { return m_gl != nullptr; }
-    /// A modal yes/no box; true on yes. False when no box can be shown.
+    /// A yes/no box; true on yes. False when no box can be shown, and when a quit comes while it
+    /// is open (SIGTERM, SDL_QUIT, the window's close button): the box goes at once and the quit
+    /// stays queued for the frame loop. The box runs in a process of its own, so this window
+    /// keeps taking its events meanwhile; keys and touches sent to it then are dropped, so a Back
+    /// pressed with the box open asks nothing more.
     bool confirm(const char* title, const char* message);
+
+    /// First argument that makes an executable show the box: its main calls runConfirmBox().
+    static constexpr const char* kConfirmBoxFlag = "--confirm-box";
+    /// The executable confirm() starts as `PROGRAM --confirm-box TITLE MESSAGE`; it answers by its
+    /// exit status, 0 yes, 1 no, anything else no box. Empty (the default): this executable.
+    static void setConfirmBoxProgram(std::string path);
+    /// The box's process: `argv` = {program, kConfirmBoxFlag, title, message}. Returns the exit status.
+    static int runConfirmBox(int argc, char** argv);
     [[nodiscard]] bool vsync() const { return m_vsync; }
 
 private:
     SdlWindow() = default;
     static SdlWindow* open(const std::string& title, int width, int height, bool gles, std::string* error);
+    /// The old way, when no process can be started: a box that blocks this thread.
+    bool confirmHere(const char* title, const char* message);
+    /// Shows the last frame again (the window was exposed while the frame loop waits).
+    void redraw();
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
