@@ -16,17 +16,18 @@ class Gles2Renderer;
 class SoftwareRenderer;
 
 /// One per page. The canvas (`#canvas`) fills the page and holds device pixels (CSS size x
-/// devicePixelRatio): that is the frame the launch classifies. Touches keep their ids, the
-/// mouse is touch 0, Escape and the phone's Back button are Back (the page keeps a history
-/// entry of its own and puts it back each time Back takes it). A hidden page, a page left, or
-/// a phone held upright (the page then shows its "turn the device" picture) is the background.
-/// Frames are drawn with WebGL 1 through the OpenGL ES 2.0 renderer; where the browser gives no
-/// WebGL, with the software renderer into a 2D canvas (one log line says so).
+/// devicePixelRatio): that is the frame the launch classifies. Each finger keeps one id while
+/// it is down (the lowest free, as a phone numbers its pointers), the mouse is touch 0, Escape and the
+/// phone's Back button are Back (the page keeps a history entry of its own and puts it back each time Back
+/// takes it). A hidden page, a page left, or a phone held upright (the page then shows its "turn the device"
+/// picture) is the background. Frames are drawn with WebGL 1 through the OpenGL ES 2.0 renderer; where the
+/// browser gives no WebGL, with the software renderer into a 2D canvas (one log line says so).
 ///
 ///     WebPlatform platform(options);
-///     FrameLoop loop(platform, app);
+///     FrameLoop loop(platform);
+///     loop.launch(app);
 ///     platform.run(loop);   // returns at once: the browser calls back each animation frame
-class WebPlatform : public Platform {
+class WebPlatform final : public Platform {
 public:
     struct Options {
         /// Input comes from a script, not from the player: the page's own input is ignored and
