@@ -1,6 +1,8 @@
 // The engine's two fixed frame workloads inside the browser, for scripts/bench: the same game,
 // frames and effects as bench/frame_bench.cpp's BM_Workload_loading / BM_Workload_heavy,
-// headless (no drawing), timed as a whole over the steady frames.
+// headless (no drawing), timed as a whole over the steady frames. Each runs twice and the second
+// run counts: the browser first runs wasm through its quick baseline compiler and swaps in the
+// optimised code a moment later, which a native build never waits for.
 #include "AppDelegate.h"
 #include "Globals.h"
 #include "Loading_Screen.h"
@@ -84,9 +86,12 @@ double workload(bool heavy) {
 } // namespace
 
 int main() {
+    const double loadingFirst = workload(false);
     const double loading = workload(false);
+    const double heavyFirst = workload(true);
     const double heavy = workload(true);
-    std::printf("{\"bench\":\"workloads\",\"loading_mean_us\":%.4f,\"heavy_mean_us\":%.4f,\"frames\":%d}\n",
-                loading, heavy, kWorkloadFrames - kSteadyFrom);
+    std::printf("{\"bench\":\"workloads\",\"loading_mean_us\":%.4f,\"heavy_mean_us\":%.4f,"
+                "\"loading_first_mean_us\":%.4f,\"heavy_first_mean_us\":%.4f,\"frames\":%d}\n",
+                loading, heavy, loadingFirst, heavyFirst, kWorkloadFrames - kSteadyFrom);
     return 0;
 }

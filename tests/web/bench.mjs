@@ -26,6 +26,8 @@ try {
     if (!w) throw new Error("the workloads gave no result: " + game.lines.slice(-5).join(" | "));
     out.loading_mean_us = w.loading_mean_us;
     out.heavy_mean_us = w.heavy_mean_us;
+    out.loading_first_mean_us = w.loading_first_mean_us;
+    out.heavy_first_mean_us = w.heavy_first_mean_us;
     await game.page.close();
   }
   // A first visit in a fresh profile each time: navigation start to the first frame presented.
