@@ -190,8 +190,9 @@ void gpuBench(benchmark::State& state, Screen which) {
                 glFinish();
                 eng::Director::instance().draw(software);
             }
-            std::vector<double> submit;
+            std::vector<double> submit; // steady frames: nothing uploaded
             std::vector<double> record;
+            std::vector<double> submitAll; // every frame, first draws of pictures included
             std::vector<double> whole;
             std::vector<double> soft;
             int drawCalls = 0;
@@ -212,11 +213,14 @@ void gpuBench(benchmark::State& state, Screen which) {
                 const double w1 = wallUs();
                 eng::Director::instance().draw(software);
                 const double w2 = wallUs();
-                submit.push_back(c1 - c0);
-                record.push_back(c1 - c0 - timed.issueUs());
+                const auto& s = gpu->lastFrame();
+                submitAll.push_back(c1 - c0);
+                if (s.uploads == 0) {
+                    submit.push_back(c1 - c0);
+                    record.push_back(c1 - c0 - timed.issueUs());
+                }
                 whole.push_back(w1 - w0);
                 soft.push_back(w2 - w1);
-                const auto& s = gpu->lastFrame();
                 if (s.quads >= quads) {
                     quads = s.quads;
                     drawCalls = s.drawCalls;
@@ -230,6 +234,9 @@ void gpuBench(benchmark::State& state, Screen which) {
             state.counters["submit_cpu_worst_us"] = percentile(submit, 1.0);
             state.counters["record_cpu_mean_us"] = mean(record);
             state.counters["record_cpu_p99_us"] = percentile(record, 0.99);
+            state.counters["steady_frames"] = static_cast<double>(submit.size());
+            state.counters["submit_all_cpu_mean_us"] = mean(submitAll);
+            state.counters["submit_all_cpu_worst_us"] = percentile(submitAll, 1.0);
             state.counters["gpu_frame_mean_ms"] = mean(whole) / 1000.0;
             state.counters["software_frame_mean_ms"] = mean(soft) / 1000.0;
             state.counters["software_over_gpu"] = mean(soft) / std::max(1e-9, mean(whole));

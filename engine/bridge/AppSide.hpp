@@ -17,10 +17,13 @@ public:
                             float* answer) = 0;
 };
 
-/// The app side requests go to: the JNI one (JniAppSide, over the process's Java VM, which
-/// drops every request while no VM runs) until another is set. Not owned; null goes back to
-/// the JNI one.
+/// The app side requests go to: defaultAppSide() (natively the JNI one, over the process's Java
+/// VM, which drops every request while no VM runs) until another is set. Not owned; null goes
+/// back to the default.
 void setAppSide(AppSide* side);
 [[nodiscard]] AppSide& appSide();
+/// The build's own app side, used while none is set: JniAppSide natively, the page's
+/// (bridge/web) in a browser build.
+[[nodiscard]] AppSide& defaultAppSide();
 
 } // namespace eng::bridge

@@ -5,10 +5,6 @@
 
 namespace eng::bridge {
 
-namespace {
-AppSide* g_side = nullptr;
-}
-
 bool JniAppSide::callStatic(const char* className, const char* method, const char* signature, Returns returns,
                             float* answer) {
     jni::StaticMethodInfo info{};
@@ -33,13 +29,9 @@ bool JniAppSide::callStatic(const char* className, const char* method, const cha
     return true;
 }
 
-void setAppSide(AppSide* side) {
-    g_side = side;
-}
-
-AppSide& appSide() {
+AppSide& defaultAppSide() {
     static JniAppSide jni;
-    return g_side ? *g_side : jni;
+    return jni;
 }
 
 } // namespace eng::bridge

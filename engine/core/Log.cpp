@@ -56,7 +56,17 @@ void deliver(const char* line, const char* tag) {
     }
 }
 
+namespace {
+// Screens log every frame: with no one to read the line it is not even formatted.
+bool heard() {
+    return g_capture || g_echo || Trace::active();
+}
+} // namespace
+
 void write(const char* fmt, ...) {
+    if (!heard()) {
+        return;
+    }
     va_list ap;
     va_start(ap, fmt);
     std::vsnprintf(g_buffer, sizeof g_buffer, fmt, ap);
@@ -65,6 +75,9 @@ void write(const char* fmt, ...) {
 }
 
 void writeTagged(Priority, const char* tag, const char* fmt, ...) {
+    if (!heard()) {
+        return;
+    }
     va_list ap;
     va_start(ap, fmt);
     std::vsnprintf(g_buffer, sizeof g_buffer, fmt, ap);

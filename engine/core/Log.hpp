@@ -9,7 +9,8 @@ namespace eng::log {
 enum class Priority { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6 };
 
 /// One formatted line (no trailing newline needed). Formats into a fixed buffer, so a
-/// screen may log every frame without allocating while nothing listens.
+/// screen may log every frame without allocating; while nothing listens (no capture, no
+/// trace, no echo) the line is not even formatted.
 void write(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 /// Android-style line with a priority and a tag ("main").
 void writeTagged(Priority prio, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));

@@ -6,9 +6,11 @@
 
 #include <tinyxml2.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -18,6 +20,21 @@
 namespace eng {
 
 namespace {
+
+// A whole decimal number (no leading plus, no hex, no spaces), as from_chars reads it; strtod
+// because not every standard library we build with has from_chars for floating point.
+bool parseReal(std::string_view s, double& out, bool& outOfRange) {
+    if (s.empty() || s.size() > 4096 || s[0] == '+' ||
+        s.find_first_of("xX \t\n\r\f\v") != std::string_view::npos) {
+        return false;
+    }
+    const std::string text(s);
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text.c_str(), &end);
+    outOfRange = errno == ERANGE;
+    return end == text.c_str() + text.size();
+}
 
 constexpr const char* kFormat = "trelvask-particles-1";
 
@@ -201,13 +218,12 @@ private:
             s.remove_prefix(1);
         }
         double d = 0;
-        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-        if (s.empty() || end != s.data() + s.size() ||
-            (ec != std::errc() && ec != std::errc::result_out_of_range)) {
+        bool outOfRange = false;
+        if (!parseReal(s, d, outOfRange)) {
             fail(key, v, "is not a number");
             return 0;
         }
-        if (ec == std::errc::result_out_of_range || !std::isfinite(d) || std::fabs(d) > 3.0e38) {
+        if (outOfRange || !std::isfinite(d) || std::fabs(d) > 3.0e38) {
             fail(key, v, "is not finite");
             return 0;
         }

@@ -20,6 +20,9 @@ namespace eng {
 
 namespace {
 
+// Where the file itself is not the end of the road (a browser copies it to its own storage).
+void (*g_onSaved)() = nullptr;
+
 std::string& dataDirOverride() {
     static std::string dir;
     return dir;
@@ -418,7 +421,11 @@ bool SettingsStore::flush() {
     const settings_file::WriteResult r = m_writer->write(dataDir(), m_values, m_changed);
     m_changed.clear(); // the writer keeps what it could not save for its next write
     logResult(r);
-    return r.status == settings_file::WriteStatus::Ok;
+    const bool ok = r.status == settings_file::WriteStatus::Ok;
+    if (ok && g_onSaved) {
+        g_onSaved();
+    }
+    return ok;
 }
 
 void SettingsStore::setBackgroundWrites(bool on) {
@@ -473,6 +480,10 @@ void SettingsStore::reportWrites(bool wait) {
     for (const settings_file::WriteResult& r : done) {
         logResult(r);
     }
+}
+
+void SettingsStore::setOnSaved(void (*fn)()) {
+    g_onSaved = fn;
 }
 
 } // namespace eng

@@ -44,6 +44,10 @@ public:
     /// flush, waitForWrites(), reload() or reset()).
     bool flush();
 
+    /// Called after every flush() written on the calling thread, once the file is in place (a
+    /// browser, which has no background writes, then copies the folder to its persistent storage);
+    /// null for none.
+    static void setOnSaved(void (*fn)());
     /// Flushes go to a writer thread from now on, so their fsyncs never stall a frame; off waits
     /// for what is in flight and writes on the calling thread again. Where threads are missing
     /// this stays off.

@@ -171,8 +171,9 @@ TEST_F(Gles2Renderer, EveryPixelStaysOpaque) {
 }
 
 // Consecutive quads of one texture and one blend mode go in one draw call; a change of either,
-// or of the mask, starts the next.
+// or of the mask, starts the next (each picture its own texture here; the atlas below).
 TEST_F(Gles2Renderer, BatchesConsecutiveQuadsOfOneTextureAndBlendMode) {
+    gpu().setAtlasLimit(0);
     auto a = solid(255, 0, 0);
     auto b = solid(0, 255, 0);
     const auto at = [](float x) { return place(2, 2, 0, x, 50); };
@@ -286,6 +287,7 @@ TEST_F(Gles2Renderer, UploadsAtTheFirstDrawOnceAndFreesTheDecodedPixels) {
 
 // The GPU copy goes with its texture: deleted at the next frame, when the context is current.
 TEST_F(Gles2Renderer, FreesATexturesGpuCopyWhenTheTextureGoes) {
+    gpu().setAtlasLimit(0); // its own texture (places in the atlas: below)
     auto keep = solid(1, 2, 3);
     GLuint handle = 0;
     {
@@ -327,6 +329,32 @@ TEST_F(Gles2Renderer, ARendererThatGoesLeavesNoCopiesBehind) {
     EXPECT_EQ(gpu().lastFrame().uploads, 1);
 }
 
+// Copies of textures that went but were not deleted yet (no frame began since) go with the
+// renderer too, its own textures and its atlas pages alike.
+TEST_F(Gles2Renderer, ARendererThatGoesDeletesTheCopiesStillToDelete) {
+    GLuint own = 0;
+    GLuint page = 0;
+    {
+        std::string why;
+        auto other = eng::Gles2Renderer::create(&why);
+        ASSERT_TRUE(other) << why;
+        {
+            auto small = picture();
+            std::vector<std::uint8_t> px(600 * 8 * 4, 255);
+            eng::RefPtr<eng::Texture> large(eng::Texture::create(600, 8, px, "large"));
+            ASSERT_TRUE(other->upload(*small));
+            ASSERT_TRUE(other->upload(*large));
+            page = small->gpuHandle(other.get());
+            own = large->gpuHandle(other.get());
+        }
+        eng::AutoreleasePool::drain();
+        EXPECT_EQ(other->texturesHeld(), 0u);
+        EXPECT_EQ(glIsTexture(own), GL_TRUE); // until the next frame
+    }
+    EXPECT_EQ(glIsTexture(own), GL_FALSE);
+    EXPECT_EQ(glIsTexture(page), GL_FALSE);
+}
+
 // Two renderers on one texture: the second takes it, the first lets its copy go.
 TEST_F(Gles2Renderer, ASecondRendererTakesATextureOver) {
     auto tex = picture();
@@ -339,6 +367,147 @@ TEST_F(Gles2Renderer, ASecondRendererTakesATextureOver) {
     EXPECT_EQ(second->texturesHeld(), 1u);
     EXPECT_EQ(tex->gpuHandle(&gpu()), 0u);
     EXPECT_NE(tex->gpuHandle(second.get()), 0u);
+}
+
+// Small pictures share an atlas page: a run of them, fills among them included, is one draw
+// call; a picture over the limit has its own texture and breaks the run; blend and mask still
+// split. Texture runs count pictures, as without the atlas.
+TEST_F(Gles2Renderer, BatchesRunsOfSmallPicturesFromOneAtlasPage) {
+    auto a = solid(255, 0, 0);
+    auto b = solid(0, 255, 0);
+    std::vector<std::uint8_t> px(600 * 8 * 4, 255);
+    eng::RefPtr<eng::Texture> wide(eng::Texture::create(600, 8, px, "wide")); // over the limit
+    const auto at = [](float x) { return place(2, 2, 0, x, 50); };
+    const struct {
+        const char* label;
+        Scene scene;
+        int drawCalls, textureRuns;
+    } cases[] = {
+        {"pictures and fills",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*a, at(0), Color4{}, BlendMode::Normal);
+             r.drawTexture(*b, at(20), Color4{}, BlendMode::Normal);
+             r.fillRect({0, 0, 10, 10}, {1, 1, 1, 0.5f});
+             r.drawTexture(*a, at(30), Color4{}, BlendMode::Normal);
+         },
+         1, 4},
+        {"a large picture between",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*a, at(0), Color4{}, BlendMode::Normal);
+             r.drawTexture(*wide, at(0), Color4{}, BlendMode::Normal);
+             r.drawTexture(*b, at(20), Color4{}, BlendMode::Normal);
+         },
+         3, 3},
+        {"a blend change",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*a, at(0), Color4{}, BlendMode::Normal);
+             r.drawTexture(*b, at(10), Color4{}, BlendMode::Additive);
+         },
+         2, 2},
+        {"a mask",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*a, at(0), Color4{}, BlendMode::Normal);
+             r.beginSectorMask({128, 96}, 90, 90);
+             r.drawTexture(*b, at(10), Color4{}, BlendMode::Normal);
+             r.endMask();
+         },
+         2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        drawGpu(c.scene);
+        EXPECT_EQ(gpu().lastFrame().drawCalls, c.drawCalls);
+        EXPECT_EQ(gpu().lastFrame().textureRuns, c.textureRuns);
+    }
+    EXPECT_EQ(gpu().atlasPages(), 1);
+}
+
+// A picture in the atlas samples as its own clamped texture does: its neighbours in the page
+// (opaque, of opposite colours) never bleed in, magnified, shrunk, rotated or half a pixel off.
+TEST_F(Gles2Renderer, AnAtlasPictureDrawsAsItsOwnTextureDoes) {
+    const auto fill = [](int w, int h, std::uint8_t v) {
+        return eng::RefPtr<eng::Texture>(eng::Texture::create(
+            w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 4), v), "neighbour"));
+    };
+    const struct {
+        const char* label;
+        AffineTransform toFrame;
+    } cases[] = {
+        {"magnified", place(5.3f, 4.1f, 0, 10, 160)}, {"shrunk", place(0.3f, 0.45f, 0, 100, 60)},
+        {"rotated", place(2.5f, 2.5f, 33, 120, 40)},  {"half a pixel off", place(1, 1, 0, 20.5f, 100.5f)},
+        {"mirrored", place(-4, 3, 0, 220, 120)},
+    };
+    std::vector<std::vector<std::uint8_t>> own;
+    {
+        auto tex = picture();
+        gpu().setAtlasLimit(0);
+        for (const auto& c : cases) {
+            own.push_back(drawGpu(
+                [&](eng::Renderer& r) { r.drawTexture(*tex, c.toFrame, Color4{}, BlendMode::Normal); }));
+        }
+    }
+    gpu().setAtlasLimit(eng::Gles2Renderer::kDefaultAtlasLimit);
+    // White above and left of it, on its shelf; black after it.
+    auto before = fill(30, 30, 255);
+    auto tex = picture();
+    auto after = fill(30, 30, 0);
+    drawGpu([&](eng::Renderer& r) {
+        for (eng::Texture* t : {before.get(), tex.get(), after.get()}) {
+            r.drawTexture(*t, place(1, 1, 0, 0, 40), Color4{}, BlendMode::Normal);
+        }
+    });
+    ASSERT_EQ(gpu().atlasPages(), 1);
+    ASSERT_NE(tex->gpuHandle(&gpu()), 0u);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].label);
+        const auto atlas = drawGpu(
+            [&](eng::Renderer& r) { r.drawTexture(*tex, cases[i].toFrame, Color4{}, BlendMode::Normal); });
+        const auto a = agree(own[i], atlas, kW, kH);
+        EXPECT_LE(a.worstPixel, 1) << a;
+    }
+}
+
+// A picture that goes frees its place at the next frame, not before: a picture uploaded in the
+// frame that still draws the one gone does not overwrite it, the next frame reuses the place,
+// and a page with no pictures left is deleted.
+TEST_F(Gles2Renderer, AnAtlasPlaceIsFreedAfterTheFrameThatDrewIt) {
+    const auto red = [](eng::Renderer& r, eng::Texture& t) {
+        r.drawTexture(t, place(10, 10, 0, 0, 40), Color4{}, BlendMode::Normal);
+    };
+    const auto pixel = [](const std::vector<std::uint8_t>& px, int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 4;
+        return std::vector<int>{px[i], px[i + 1], px[i + 2]};
+    };
+    eng::RefPtr<eng::Texture> gone = solid(255, 0, 0);
+    ASSERT_TRUE(gpu().upload(*gone));
+    const GLuint page = gone->gpuHandle(&gpu());
+    EXPECT_EQ(glIsTexture(page), GL_TRUE);
+    eng::RefPtr<eng::Texture> green = solid(0, 255, 0);
+    gpu().beginFrame({kW, kH});
+    red(gpu(), *gone);
+    gone = nullptr; // goes mid-frame, after its quad was recorded
+    eng::AutoreleasePool::drain();
+    gpu().drawTexture(*green, place(10, 10, 0, 100, 40), Color4{}, BlendMode::Normal);
+    gpu().endFrame();
+    const auto first = m_gpu.read();
+    EXPECT_EQ(pixel(first, 20, 20), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(pixel(first, 120, 20), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(gpu().texturesHeld(), 1u);
+    eng::RefPtr<eng::Texture> blue = solid(0, 0, 255); // may take the red one's place now
+    const auto second = drawGpu([&](eng::Renderer& r) {
+        red(r, *blue);
+        r.drawTexture(*green, place(10, 10, 0, 100, 40), Color4{}, BlendMode::Normal);
+    });
+    EXPECT_EQ(pixel(second, 20, 20), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(pixel(second, 120, 20), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(gpu().atlasPages(), 1);
+    blue = nullptr;
+    green = nullptr;
+    eng::AutoreleasePool::drain();
+    drawGpu([](eng::Renderer&) {});
+    EXPECT_EQ(gpu().texturesHeld(), 0u);
+    EXPECT_EQ(gpu().atlasPages(), 0);
+    EXPECT_EQ(glIsTexture(page), GL_FALSE);
 }
 
 } // namespace

@@ -122,7 +122,7 @@ void HeadlessRuntime::keyUp(KeyCode code) {
     runFrames(1);
 }
 
-std::vector<Node*> HeadlessRuntime::findAll(const std::function<bool(Node*)>& pred) const {
+std::vector<Node*> HeadlessRuntime::findAll(const std::function<bool(Node*)>& pred) {
     std::vector<Node*> out;
     if (Scene* s = Director::instance().contentScene()) {
         walk(s, [&](Node* n) {
@@ -180,7 +180,7 @@ Vec2 HeadlessRuntime::centreOf(const Node* n) {
     return {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2};
 }
 
-std::string HeadlessRuntime::dumpTree() const {
+std::string HeadlessRuntime::dumpTree() {
     std::string out = "[";
     bool first = true;
     for (Node* n : findAll([](Node*) { return true; })) {
@@ -212,7 +212,7 @@ std::string HeadlessRuntime::dumpTree() const {
     return out;
 }
 
-void HeadlessRuntime::recordTree() const {
+void HeadlessRuntime::recordTree() {
     trace::tree(dumpTree());
 }
 

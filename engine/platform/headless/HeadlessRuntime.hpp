@@ -83,7 +83,7 @@ public:
     [[nodiscard]] Vec2 pixelsToWorld(Vec2 pixel) const;
 
     /// Nodes of the running scene (a transition's incoming scene), parents first.
-    [[nodiscard]] std::vector<Node*> findAll(const std::function<bool(Node*)>& pred) const;
+    [[nodiscard]] static std::vector<Node*> findAll(const std::function<bool(Node*)>& pred);
     [[nodiscard]] Node* find(const std::function<bool(Node*)>& pred) const;
     [[nodiscard]] Node* findByPicture(const std::string& file) const;
     [[nodiscard]] Node* findByTag(int tag) const;
@@ -115,9 +115,10 @@ public:
     /// JSON array of every node of the running scene, parents first: "kind", "class" (the
     /// game's own types only), "picture", "x", "y", "scale_x", "scale_y", "rotation",
     /// "opacity", "visible", "z", "tag", "box" [x, y, w, h] in world coordinates.
-    [[nodiscard]] std::string dumpTree() const;
+    /// (Of the director's scene alone: any backend may ask, the browser's script player does.)
+    [[nodiscard]] static std::string dumpTree();
     /// Emits dumpTree() as trace::tree.
-    void recordTree() const;
+    static void recordTree();
 
 private:
     void queueTouchAndRun(TouchPhase phase, Vec2 pixel, int id);

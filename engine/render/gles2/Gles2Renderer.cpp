@@ -16,6 +16,13 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // 16-bit indices (all WebGL 1 has): 65,536 vertices, four a quad.
 constexpr int kMaxQuadsPerDraw = 16384;
+// Atlas pages: as large as every phone and WebGL 1 gives, and a picture's edge texels repeated
+// once around it, so that bilinear sampling next to its edge reads what clamping its own
+// texture would (a sample at a covered pixel centre lies at most half a texel outside).
+constexpr int kAtlasPageSize = 2048;
+constexpr int kPad = 1;
+// The white block each page starts with, for fills batched among its pictures.
+constexpr int kWhiteBlock = 3;
 
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColour = 2 };
 
@@ -175,6 +182,12 @@ bool Gles2Renderer::init(std::string* why) {
     m_maskFrag = glGetUniformLocation(m_masked, "u_frag");
 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
+    // Texture coordinates in a 2,048-texel page need highp to hit texels exactly.
+    GLint range[2] = {};
+    GLint precision = 0;
+    glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
+    m_atlasSize = precision >= 20 ? std::min(kAtlasPageSize, m_maxTextureSize) : 0;
+    setAtlasLimit(kDefaultAtlasLimit);
 
     // Two triangles a quad, for a block of quads: a draw call starts at its first quad's indices.
     std::vector<std::uint16_t> indices(static_cast<std::size_t>(kMaxQuadsPerDraw) * 6);
@@ -211,12 +224,19 @@ bool Gles2Renderer::init(std::string* why) {
 }
 
 Gles2Renderer::~Gles2Renderer() {
-    for (const auto& [tex, handle] : m_held) {
+    for (const auto& [tex, place] : m_held) {
         tex->forgetGpuHandle(this);
-        glDeleteTextures(1, &handle);
+        if (place.page < 0) {
+            glDeleteTextures(1, &place.texture);
+        }
     }
     m_held.clear();
     deleteGone();
+    for (const AtlasPage& page : m_pages) {
+        if (page.texture) {
+            glDeleteTextures(1, &page.texture);
+        }
+    }
     if (m_white) {
         glDeleteTextures(1, &m_white);
     }
@@ -235,17 +255,35 @@ Gles2Renderer::~Gles2Renderer() {
 }
 
 void Gles2Renderer::textureGone(const Texture& tex, std::uint32_t handle) {
-    m_held.erase(&tex);
-    if (handle) {
-        m_gone.push_back(handle);
+    const auto it = m_held.find(&tex);
+    if (it == m_held.end()) {
+        return;
     }
+    if (handle) {
+        m_gone.push_back(it->second);
+    }
+    m_held.erase(it);
 }
 
 void Gles2Renderer::deleteGone() {
-    if (!m_gone.empty()) {
-        glDeleteTextures(static_cast<GLsizei>(m_gone.size()), m_gone.data());
-        m_gone.clear();
+    for (const Placement& p : m_gone) {
+        if (p.page < 0) {
+            glDeleteTextures(1, &p.texture);
+            continue;
+        }
+        AtlasPage& page = m_pages[static_cast<std::size_t>(p.page)];
+        page.free.push_back({p.x, p.y, p.w, p.h});
+        if (--page.live == 0) {
+            glDeleteTextures(1, &page.texture);
+            page = AtlasPage{};
+        }
     }
+    m_gone.clear();
+}
+
+int Gles2Renderer::atlasPages() const {
+    return static_cast<int>(
+        std::count_if(m_pages.begin(), m_pages.end(), [](const AtlasPage& p) { return p.texture != 0; }));
 }
 
 void Gles2Renderer::setSurfacePixels(int width, int height) {
@@ -264,7 +302,7 @@ void Gles2Renderer::beginFrame(Size framePixels) {
     m_masks.clear();
     m_mask = -1;
     m_hideAll = false;
-    m_lastTexture = 0;
+    m_lastPicture = nullptr;
     m_frameStats = FrameStats{};
 }
 
@@ -300,17 +338,20 @@ void Gles2Renderer::warmUp() {
 }
 
 bool Gles2Renderer::upload(const Texture& tex) {
-    return textureFor(tex) != 0;
+    return placementFor(tex) != nullptr;
 }
 
-std::uint32_t Gles2Renderer::textureFor(const Texture& tex) {
-    if (const std::uint32_t h = tex.gpuHandle(this)) {
-        return h;
+const Gles2Renderer::Placement* Gles2Renderer::placementFor(const Texture& tex) {
+    if (tex.gpuHandle(this)) {
+        const auto it = m_held.find(&tex);
+        if (it != m_held.end()) {
+            return &it->second;
+        }
     }
     const int w = tex.width();
     const int h = tex.height();
     if (w <= 0 || h <= 0) {
-        return 0;
+        return nullptr;
     }
     if (w > m_maxTextureSize || h > m_maxTextureSize) {
         if (!m_warnedTooLarge) {
@@ -318,39 +359,149 @@ std::uint32_t Gles2Renderer::textureFor(const Texture& tex) {
             log::write("Gles2Renderer: picture %s is larger than %d pixels, not drawn", tex.name().c_str(),
                        m_maxTextureSize);
         }
-        return 0;
+        return nullptr;
     }
     const std::vector<std::uint8_t>& texels = tex.pixels();
     if (texels.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {
-        return 0;
+        return nullptr;
     }
-    GLuint handle = 0;
-    glGenTextures(1, &handle);
-    glBindTexture(GL_TEXTURE_2D, handle);
-    // Any size: no mipmaps and clamped edges are what ES 2.0 allows without powers of two.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    if (!handle) {
-        return 0;
+    Placement place;
+    if (w > m_atlasLimit || h > m_atlasLimit || !placeInAtlas(w, h, texels, place)) {
+        GLuint handle = 0;
+        glGenTextures(1, &handle);
+        if (!handle) {
+            return nullptr;
+        }
+        glBindTexture(GL_TEXTURE_2D, handle);
+        // Any size: no mipmaps and clamped edges are what ES 2.0 allows without powers of two.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        place.texture = handle;
     }
-    tex.setGpuHandle(this, handle);
-    m_held[&tex] = handle;
+    tex.setGpuHandle(this, place.texture);
+    Placement& held = m_held[&tex] = place;
     ++m_frameStats.uploads;
     if (m_releasePixels) {
         tex.releasePixels();
     }
-    return handle;
+    return &held;
 }
 
-void Gles2Renderer::addQuad(std::uint32_t texture, BlendMode blend, const Vec2 corners[4], const float uv[4],
-                            Color4 c) {
-    if (texture != m_lastTexture || m_frameStats.quads == 0) {
+bool Gles2Renderer::placeInPage(AtlasPage& page, int w, int h, Slot& out) const {
+    // A place a picture left, if one fits (the game's pictures stay, so this is rare).
+    for (std::size_t i = 0; i < page.free.size(); ++i) {
+        if (page.free[i].w >= w && page.free[i].h >= h) {
+            out = page.free[i];
+            page.free[i] = page.free.back();
+            page.free.pop_back();
+            return true;
+        }
+    }
+    // Else a shelf of about the picture's height with room left, else a new shelf.
+    for (Shelf& shelf : page.shelves) {
+        if (shelf.height >= h && shelf.height <= h + h / 4 + 4 && shelf.nextX + w <= m_atlasSize) {
+            out = {shelf.nextX, shelf.y, w, shelf.height};
+            shelf.nextX += w;
+            return true;
+        }
+    }
+    if (page.nextY + h > m_atlasSize) {
+        return false;
+    }
+    page.shelves.push_back({page.nextY, h, w});
+    out = {0, page.nextY, w, h};
+    page.nextY += h;
+    return true;
+}
+
+int Gles2Renderer::newPage() {
+    auto it = std::find_if(m_pages.begin(), m_pages.end(), [](const AtlasPage& p) { return p.texture == 0; });
+    if (it == m_pages.end()) {
+        it = m_pages.insert(m_pages.end(), AtlasPage{});
+    }
+    GLuint handle = 0;
+    glGenTextures(1, &handle);
+    if (!handle) {
+        return -1;
+    }
+    glBindTexture(GL_TEXTURE_2D, handle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_atlasSize, m_atlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &handle);
+        return -1;
+    }
+    it->texture = handle;
+    // The white block opens the first shelf.
+    Slot white{};
+    placeInPage(*it, kWhiteBlock, kWhiteBlock, white);
+    const std::vector<std::uint8_t> texels(kWhiteBlock * kWhiteBlock * 4, 255);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, white.x, white.y, kWhiteBlock, kWhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE,
+                    texels.data());
+    return static_cast<int>(it - m_pages.begin());
+}
+
+bool Gles2Renderer::placeInAtlas(int w, int h, const std::vector<std::uint8_t>& texels, Placement& out) {
+    const int pw = w + 2 * kPad;
+    const int ph = h + 2 * kPad;
+    Slot slot{};
+    int page = -1;
+    for (std::size_t i = 0; i < m_pages.size() && page < 0; ++i) {
+        if (m_pages[i].texture && placeInPage(m_pages[i], pw, ph, slot)) {
+            page = static_cast<int>(i);
+        }
+    }
+    if (page < 0) {
+        page = newPage();
+        if (page < 0 || !placeInPage(m_pages[static_cast<std::size_t>(page)], pw, ph, slot)) {
+            return false;
+        }
+    }
+    // The picture with its first and last rows and columns repeated once around it.
+    const auto rowBytes = static_cast<std::size_t>(pw) * 4;
+    m_padded.resize(rowBytes * static_cast<std::size_t>(ph));
+    for (int y = 0; y < ph; ++y) {
+        const int sy = std::clamp(y - kPad, 0, h - 1);
+        const std::uint8_t* src = &texels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) * 4];
+        std::uint8_t* dst = &m_padded[static_cast<std::size_t>(y) * rowBytes];
+        for (int x = 0; x < pw; ++x) {
+            const std::size_t sx = static_cast<std::size_t>(std::clamp(x - kPad, 0, w - 1)) * 4;
+            std::copy(src + sx, src + sx + 4, dst + static_cast<std::size_t>(x) * 4);
+        }
+    }
+    AtlasPage& p = m_pages[static_cast<std::size_t>(page)];
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, m_padded.data());
+    ++p.live;
+    const auto size = static_cast<float>(m_atlasSize);
+    out.texture = p.texture;
+    out.page = page;
+    out.x = slot.x;
+    out.y = slot.y;
+    out.w = slot.w;
+    out.h = slot.h;
+    // Content (0,0) is the picture's bottom-left: its last row.
+    out.uv[0] = static_cast<float>(slot.x + kPad) / size;
+    out.uv[1] = static_cast<float>(slot.y + kPad + h) / size;
+    out.uv[2] = static_cast<float>(slot.x + kPad + w) / size;
+    out.uv[3] = static_cast<float>(slot.y + kPad) / size;
+    return true;
+}
+
+void Gles2Renderer::addQuad(std::uint32_t texture, const void* picture, BlendMode blend,
+                            const Vec2 corners[4], const float uv[4], Color4 c) {
+    if (picture != m_lastPicture || m_frameStats.quads == 0) {
         ++m_frameStats.textureRuns;
-        m_lastTexture = texture;
+        m_lastPicture = picture;
     }
     ++m_frameStats.quads;
     const auto quad = static_cast<int>(m_vertices.size() / 4);
@@ -391,14 +542,14 @@ void Gles2Renderer::drawTexture(const Texture& tex, const AffineTransform& toFra
             return;
         }
     }
-    const std::uint32_t handle = textureFor(tex);
-    if (!handle) {
+    const Placement* place = placementFor(tex);
+    if (!place) {
         return;
     }
     // Content v runs up, the stored rows down: the content's bottom is the texture's last row.
-    const float uv[4] = {0, 1, 1, 0};
     const float alpha = std::clamp(tint.a, 0.0f, 1.0f);
-    addQuad(handle, blend, corners, uv, Color4{tint.r * alpha, tint.g * alpha, tint.b * alpha, alpha});
+    addQuad(place->texture, &tex, blend, corners, place->uv,
+            Color4{tint.r * alpha, tint.g * alpha, tint.b * alpha, alpha});
 }
 
 void Gles2Renderer::fillRect(const Rect& r, Color4 color) {
@@ -414,9 +565,21 @@ void Gles2Renderer::fillRect(const Rect& r, Color4 color) {
         return;
     }
     const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
-    const float uv[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    // The white texel, or the white block of the atlas page the last batch draws from (its
+    // centre: every bilinear sample there is white), so that fills join runs of small pictures.
+    std::uint32_t texture = m_white;
+    float at = 0.5f;
+    if (!m_batches.empty()) {
+        for (const AtlasPage& page : m_pages) {
+            if (page.texture && page.texture == m_batches.back().texture) {
+                texture = page.texture;
+                at = (static_cast<float>(kWhiteBlock) / 2.0f) / static_cast<float>(m_atlasSize);
+            }
+        }
+    }
+    const float uv[4] = {at, at, at, at};
     const float alpha = std::clamp(color.a, 0.0f, 1.0f);
-    addQuad(m_white, BlendMode::Normal, corners, uv,
+    addQuad(texture, nullptr, BlendMode::Normal, corners, uv,
             Color4{color.r * alpha, color.g * alpha, color.b * alpha, alpha});
 }
 
@@ -481,12 +644,9 @@ void Gles2Renderer::drawBatches(float fw, float fh, int vw, int vh) {
     const std::size_t bytes = m_vertices.size() * sizeof(Vertex);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    if (bytes > m_bufferBytes) {
-        m_bufferBytes = std::max(bytes, m_bufferBytes + m_bufferBytes / 2);
-    }
-    // A fresh store each frame: the driver need not wait for last frame's draws to finish.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_bufferBytes), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
+    // The whole store in one call: a driver gives it fresh memory when last frame's draws still
+    // read the old (no wait), or writes in place when they are done (Mesa: no allocation).
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), m_vertices.data(), GL_STREAM_DRAW);
 
     // Frame pixels (y down) to clip space (y up).
     const float toClip[4] = {2.0f / fw, -2.0f / fh, -1.0f, 1.0f};

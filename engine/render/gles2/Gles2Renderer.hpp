@@ -5,6 +5,7 @@
 #include "render/Renderer.hpp"
 #include "render/Texture.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,24 +21,27 @@ class Gles2Target;
 /// filled rectangles, the pie-slice mask (a test in the fragment shader), every pixel opaque.
 ///
 /// Draws are recorded as quads into one vertex array that is uploaded once a frame; consecutive
-/// quads with the same texture, blend mode and mask go out in one draw call (fills use a white
-/// texel, so they batch like sprites). Once the number of quads is stable nothing is allocated
-/// per frame.
+/// quads with the same GL texture, blend mode and mask go out in one draw call (fills use a white
+/// texel, so they batch like sprites). Small pictures share atlas pages, so a run of them is one
+/// draw call too. Once the number of quads is stable nothing is allocated per frame.
 ///
 /// A texture is uploaded at its first draw and, when it came from a file, its decoded pixels are
-/// freed (setReleasePixels); the GPU copy goes when the texture does (deleted at the next
-/// beginFrame, when the context is surely current). Every call, destruction included, must be
-/// made with the renderer's context current.
+/// freed (setReleasePixels); the GPU copy goes when the texture does (deleted, or its atlas place
+/// freed, at the next beginFrame, when the context is surely current and the frame that drew it
+/// is out). Every call, destruction included, must be made with the renderer's context current.
 class Gles2Renderer : public Renderer, public TextureHolder {
 public:
     struct FrameStats {
         int drawCalls = 0;
         int quads = 0;
         /// Runs of consecutive draws on one texture (a fill draws with the white texel): the
-        /// fewest draw calls that could show the frame in order.
+        /// fewest draw calls that could show the frame in order with a GL texture a picture.
         int textureRuns = 0;
         int uploads = 0;
     };
+
+    /// Pictures no larger than this on either side go into atlas pages by default.
+    static constexpr int kDefaultAtlasLimit = 512;
 
     /// Compiles the shaders in the context current on this thread; null with one line in `why`.
     static std::unique_ptr<Gles2Renderer> create(std::string* why);
@@ -64,6 +68,9 @@ public:
     void setClearColor(Color4 c) { m_clear = c; }
     /// Whether a picture read from a file gives its decoded pixels back once uploaded (default on).
     void setReleasePixels(bool on) { m_releasePixels = on; }
+    /// Pictures uploaded from now on that are at most `pixels` wide and high share atlas pages;
+    /// 0: each its own texture. Without highp fragment precision there is no atlas.
+    void setAtlasLimit(int pixels) { m_atlasLimit = m_atlasSize > 0 ? std::max(0, pixels) : 0; }
 
     /// Uploads `tex` now if it is not yet (a screen about to show); false when it cannot be.
     bool upload(const Texture& tex);
@@ -73,8 +80,10 @@ public:
     void warmUp();
     /// Figures of the last frame ended.
     [[nodiscard]] const FrameStats& lastFrame() const { return m_last; }
-    /// GPU textures held for live textures.
+    /// Live textures with a GPU copy (their own texture or a place in an atlas page).
     [[nodiscard]] std::size_t texturesHeld() const { return m_held.size(); }
+    /// Atlas pages in use.
+    [[nodiscard]] int atlasPages() const;
     /// GL_RENDERER and GL_VERSION of the context, e.g. "llvmpipe (LLVM 15.0.6, 256 bits), OpenGL ES 3.2
     /// Mesa".
     [[nodiscard]] const std::string& description() const { return m_description; }
@@ -85,6 +94,26 @@ private:
     struct Vertex {
         float x, y, u, v;
         std::uint8_t r, g, b, a;
+    };
+    // Where a texture's texels are: its own GL texture or a place in an atlas page.
+    struct Placement {
+        std::uint32_t texture = 0;      // GL name (the page's for an atlas picture)
+        int page = -1;                  // -1: its own texture
+        int x = 0, y = 0, w = 0, h = 0; // the place in the page, padding included
+        float uv[4] = {0, 1, 1, 0};     // s and t at content (0,0), then at (w,h)
+    };
+    struct Slot {
+        int x, y, w, h;
+    };
+    struct Shelf {
+        int y, height, nextX;
+    };
+    struct AtlasPage {
+        std::uint32_t texture = 0; // 0: a page slot not in use
+        std::vector<Shelf> shelves;
+        std::vector<Slot> free; // places of pictures gone
+        int nextY = 0;
+        int live = 0; // pictures placed
     };
     struct Batch {
         std::uint32_t texture = 0;
@@ -102,9 +131,12 @@ private:
 
     Gles2Renderer() = default;
     bool init(std::string* why);
-    std::uint32_t textureFor(const Texture& tex);
-    void addQuad(std::uint32_t texture, BlendMode blend, const Vec2 corners[4], const float uv[4],
-                 Color4 premultiplied);
+    const Placement* placementFor(const Texture& tex);
+    bool placeInAtlas(int w, int h, const std::vector<std::uint8_t>& texels, Placement& out);
+    bool placeInPage(AtlasPage& page, int w, int h, Slot& out) const;
+    int newPage();
+    void addQuad(std::uint32_t texture, const void* picture, BlendMode blend, const Vec2 corners[4],
+                 const float uv[4], Color4 premultiplied);
     void drawBatches(float frameWidth, float frameHeight, int surfaceWidth, int surfaceHeight);
     void deleteGone();
     void pointAttributes(std::size_t firstQuad);
@@ -120,9 +152,12 @@ private:
     int m_maskFrag = -1;
     std::uint32_t m_vertexBuffer = 0;
     std::uint32_t m_indexBuffer = 0;
-    std::size_t m_bufferBytes = 0;
     std::uint32_t m_white = 0;
     int m_maxTextureSize = 0;
+    int m_atlasSize = 0; // side of an atlas page; 0: no atlas
+    int m_atlasLimit = 0;
+    std::vector<AtlasPage> m_pages;
+    std::vector<std::uint8_t> m_padded; // a picture with its edge texels repeated around it
     std::string m_description;
 
     Gles2Target* m_target = nullptr;
@@ -138,12 +173,12 @@ private:
     std::vector<Mask> m_masks;
     int m_mask = -1;        // the mask in force for new draws
     bool m_hideAll = false; // a mask of no sweep: nothing is drawn until endMask
-    std::uint32_t m_lastTexture = 0;
+    const void* m_lastPicture = nullptr;
     FrameStats m_frameStats;
     FrameStats m_last;
 
-    std::unordered_map<const Texture*, std::uint32_t> m_held;
-    std::vector<std::uint32_t> m_gone; // GPU textures of textures that went, to delete
+    std::unordered_map<const Texture*, Placement> m_held;
+    std::vector<Placement> m_gone; // GPU copies of textures that went, to delete or free
     bool m_warnedTooLarge = false;
 };
 

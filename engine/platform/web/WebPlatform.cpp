@@ -1,0 +1,517 @@
+// The browser backend: html5 events in, animation frames out, the page's lifecycle in between.
+#include "platform/web/WebPlatform.hpp"
+
+#include "core/Log.hpp"
+#include "render/SoftwareRenderer.hpp"
+#include "render/gles2/Gles2Renderer.hpp"
+#include "scene/Director.hpp"
+#include "storage/SettingsStore.hpp"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace {
+
+eng::WebPlatform* g_platform = nullptr;
+constexpr const char* kCanvas = "#canvas";
+/// Steps one animation frame may catch up after a stall; past that the time is dropped.
+constexpr int kMaxStepsPerFrame = 4;
+
+} // namespace
+
+// clang-format off
+EM_JS(void, web_page_init, (), {
+    Module.trelvaskLog = function(text) { ccall("trelvask_web_log", null, ["string"], [String(text)]); };
+    // The phone's Back button walks the history: keep one entry of ours on top and count each
+    // time it is taken as a Back key.
+    Module.trelvaskLeaving = false;
+    history.pushState({ trelvask: "back" }, "");
+    window.addEventListener("popstate", function() {
+        if (Module.trelvaskLeaving) return;
+        history.pushState({ trelvask: "back" }, "");
+        _trelvask_web_back();
+    });
+    window.addEventListener("pagehide", function(e) { _trelvask_web_page_left(e.persisted ? 1 : 0); });
+    window.addEventListener("pageshow", function(e) { if (e.persisted) _trelvask_web_page_back(); });
+    // The exit dialog's "yes": leave the page (close an installed app's window, else go back
+    // past our own history entries, else a blank page).
+    Module.trelvaskLeave = function() {
+        Module.trelvaskLeaving = true;
+        _trelvask_web_page_left(0);
+        try { window.close(); } catch (e) {}
+        history.go(-2);
+        setTimeout(function() { location.replace("about:blank"); }, 300);
+    };
+    // A new pixel ratio with the same CSS size (another screen, a zoom) fires no resize.
+    var watchRatio = function() {
+        var q = window.matchMedia("(resolution: " + window.devicePixelRatio + "dppx)");
+        q.addEventListener("change", function() { _trelvask_web_resized(); watchRatio(); }, { once: true });
+    };
+    watchRatio();
+    Module.trelvaskFrames = 0;
+});
+
+EM_JS(void, web_show_portrait, (int on), {
+    document.body.classList.toggle("portrait", !!on);
+});
+
+EM_JS(int, web_confirm, (const char* text), {
+    return window.confirm(UTF8ToString(text)) ? 1 : 0;
+});
+
+EM_JS(void, web_blit, (const void* pixels, int width, int height), {
+    var canvas = Module.canvas;
+    var ctx = Module.trelvaskContext2d || (Module.trelvaskContext2d = canvas.getContext("2d"));
+    var data = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+    ctx.putImageData(new ImageData(data, width, height), 0, 0);
+});
+
+EM_JS(void, web_set_title, (const char* title), {
+    document.title = UTF8ToString(title);
+});
+
+EM_JS(void, web_frame_presented, (const char* renderer), {
+    if (Module.trelvaskFrames++ === 0) {
+        Module.trelvaskRenderer = UTF8ToString(renderer);
+        Module.trelvaskFirstFrame = performance.now();
+        if (Module.onFirstFrame) Module.onFirstFrame();
+    }
+});
+
+// The settings folder lives on IndexedDB: each save is copied there in one transaction, so a
+// page closed meanwhile keeps the old file or the new one. Saves that come while a copy runs
+// are folded into one more copy.
+EM_JS(void, web_store_saved, (), {
+    var s = Module.trelvaskStore || (Module.trelvaskStore = { running: false, again: false, copies: 0 });
+    var copy = function() {
+        s.running = true;
+        s.again = false;
+        FS.syncfs(false, function(err) {
+            if (err) Module.trelvaskLog("settings: could not copy to the browser's storage: " + err);
+            s.copies++;
+            s.running = false;
+            if (s.again) copy();
+        });
+    };
+    if (s.running) s.again = true;
+    else copy();
+});
+// clang-format on
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void trelvask_web_log(const char* line) {
+    eng::log::write("%s", line);
+}
+
+EMSCRIPTEN_KEEPALIVE void trelvask_web_back() {
+    if (g_platform) {
+        g_platform->onBack();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void trelvask_web_page_left(int persisted) {
+    if (g_platform) {
+        g_platform->onPageLeft(persisted != 0);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void trelvask_web_resized() {
+    if (g_platform) {
+        g_platform->onResize();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void trelvask_web_page_back() {
+    if (g_platform) {
+        g_platform->onPageBack();
+    }
+}
+
+} // extern "C"
+
+namespace eng {
+
+namespace {
+
+Vec2 clientToFrame(long clientX, long clientY) {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    int w = 0, h = 0;
+    emscripten_get_canvas_element_size(kCanvas, &w, &h);
+    const double sx = cssW > 0 ? w / cssW : 1.0;
+    const double sy = cssH > 0 ? h / cssH : 1.0;
+    return {static_cast<float>(static_cast<double>(clientX) * sx),
+            static_cast<float>(static_cast<double>(clientY) * sy)};
+}
+
+// Browsers number fingers as they like (some with huge numbers): the game gets the lowest id
+// free while the finger is down, as a phone's pointer index.
+std::map<long, int> g_fingers;
+
+int fingerId(long identifier, bool starts) {
+    auto it = g_fingers.find(identifier);
+    if (it != g_fingers.end()) {
+        return it->second;
+    }
+    if (!starts) {
+        return -1;
+    }
+    int id = 0;
+    while (std::any_of(g_fingers.begin(), g_fingers.end(), [id](const auto& f) { return f.second == id; })) {
+        ++id;
+    }
+    g_fingers[identifier] = id;
+    return id;
+}
+
+EM_BOOL onTouchEvent(int type, const EmscriptenTouchEvent* e, void* user) {
+    auto* p = static_cast<WebPlatform*>(user);
+    TouchPhase phase = TouchPhase::Began;
+    switch (type) {
+    case EMSCRIPTEN_EVENT_TOUCHSTART:
+        phase = TouchPhase::Began;
+        break;
+    case EMSCRIPTEN_EVENT_TOUCHMOVE:
+        phase = TouchPhase::Moved;
+        break;
+    case EMSCRIPTEN_EVENT_TOUCHEND:
+        phase = TouchPhase::Ended;
+        break;
+    default:
+        phase = TouchPhase::Cancelled;
+        break;
+    }
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) {
+            continue;
+        }
+        const int id = fingerId(t.identifier, phase == TouchPhase::Began);
+        if (id < 0) {
+            continue;
+        }
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+            g_fingers.erase(t.identifier);
+        }
+        p->onTouch(phase, id, clientToFrame(t.clientX, t.clientY));
+    }
+    // Taken: no scrolling, no zoom, no mouse events made up after the touch.
+    return EM_TRUE;
+}
+
+bool g_mouseDown = false;
+
+EM_BOOL onMouseEvent(int type, const EmscriptenMouseEvent* e, void* user) {
+    auto* p = static_cast<WebPlatform*>(user);
+    const Vec2 at = clientToFrame(e->clientX, e->clientY);
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e->button == 0) {
+        g_mouseDown = true;
+        p->onTouch(TouchPhase::Began, 0, at);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && g_mouseDown) {
+        p->onTouch(TouchPhase::Moved, 0, at);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0 && g_mouseDown) {
+        g_mouseDown = false;
+        p->onTouch(TouchPhase::Ended, 0, at);
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL onKeyEvent(int type, const EmscriptenKeyboardEvent* e, void* user) {
+    if (std::strcmp(e->key, "Escape") != 0) {
+        return EM_FALSE;
+    }
+    static_cast<WebPlatform*>(user)->onKey(KeyCode::Back, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    return EM_TRUE;
+}
+
+EM_BOOL onResizeEvent(int, const EmscriptenUiEvent*, void* user) {
+    static_cast<WebPlatform*>(user)->onResize();
+    return EM_FALSE;
+}
+
+EM_BOOL onVisibilityEvent(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    static_cast<WebPlatform*>(user)->onVisibility(e->hidden != 0);
+    return EM_FALSE;
+}
+
+void animationFrame(void* user) {
+    static_cast<WebPlatform*>(user)->onAnimationFrame(emscripten_get_now() / 1000.0);
+}
+
+} // namespace
+
+WebPlatform::WebPlatform(Options options) : m_options(options) {
+    g_platform = this;
+    web_page_init();
+    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouchEvent);
+    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouchEvent);
+    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouchEvent);
+    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouchEvent);
+    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouseEvent);
+    // Move and release on the whole page, so a drag that leaves the canvas still ends.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouseEvent);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouseEvent);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyEvent);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyEvent);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onResizeEvent);
+    emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibilityEvent);
+    EmscriptenVisibilityChangeEvent v{};
+    if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) {
+        m_hidden = v.hidden != 0;
+    }
+    onResize();
+    m_resized = false;
+    SettingsStore::setOnSaved(&web_store_saved);
+}
+
+WebPlatform::~WebPlatform() {
+    SettingsStore::setOnSaved(nullptr);
+    emscripten_cancel_main_loop();
+    m_gpu.reset();
+    if (m_gl > 0) {
+        emscripten_webgl_destroy_context(m_gl);
+    }
+    if (g_platform == this) {
+        g_platform = nullptr;
+    }
+}
+
+bool WebPlatform::canOpenWindow(std::string* why) const {
+    int w = 0, h = 0;
+    if (emscripten_get_canvas_element_size(kCanvas, &w, &h) != EMSCRIPTEN_RESULT_SUCCESS) {
+        if (why) {
+            *why = "the page has no canvas";
+        }
+        return false;
+    }
+    return true;
+}
+
+void WebPlatform::pumpEvents(PlatformEvents& sink) {
+    m_sink = &sink;
+    deliverLifecycle();
+    if (m_resized) {
+        m_resized = false;
+        sink.resized();
+    }
+    for (const Queued& q : m_queue) {
+        if (q.touch) {
+            sink.touch(q.phase, q.id, q.pixel);
+        } else {
+            sink.key(q.key, q.pressed);
+        }
+    }
+    m_queue.clear();
+}
+
+double WebPlatform::now() const {
+    return emscripten_get_now() / 1000.0;
+}
+
+void WebPlatform::run(FrameStep& frame) {
+    m_frameStep = &frame;
+    m_lastFrame = -1;
+    // The browser calls back on each animation frame; run() returns to the page at once.
+    emscripten_set_main_loop_arg(&animationFrame, this, 0, EM_FALSE);
+}
+
+void WebPlatform::onAnimationFrame(double nowSeconds) {
+    if (!m_frameStep) {
+        return;
+    }
+    int steps = 0;
+    if (m_options.scripted) {
+        steps = m_options.stepsPerFrame;
+    } else {
+        // The engine's clock steps 1/60 s whatever the display's rate: a 120 Hz display steps
+        // every other frame, a slow one twice a frame.
+        if (m_lastFrame >= 0) {
+            m_owed += (nowSeconds - m_lastFrame) / Director::kFrameTime;
+        } else {
+            m_owed = 1;
+        }
+        m_lastFrame = nowSeconds;
+        while (m_owed >= 0.75 && steps < kMaxStepsPerFrame) {
+            ++steps;
+            m_owed -= 1.0;
+        }
+        m_owed = std::fmax(-0.5, std::fmin(m_owed, 1.0));
+    }
+    for (int i = 0; i < steps; ++i) {
+        if (!m_frameStep->step()) {
+            m_frameStep = nullptr;
+            emscripten_cancel_main_loop();
+            return;
+        }
+    }
+}
+
+Renderer* WebPlatform::renderer() {
+    if (!m_rendererChosen) {
+        m_rendererChosen = true;
+        EmscriptenWebGLContextAttributes attrs;
+        emscripten_webgl_init_context_attributes(&attrs);
+        attrs.alpha = EM_FALSE; // the frame is opaque
+        attrs.depth = EM_FALSE;
+        attrs.stencil = EM_FALSE; // the wipe's mask is a test in the shader
+        attrs.antialias = EM_FALSE;
+        attrs.premultipliedAlpha = EM_TRUE;
+        attrs.preserveDrawingBuffer = EM_FALSE;
+        attrs.majorVersion = 1;
+        attrs.minorVersion = 0;
+        std::string why = "the browser gives no WebGL context";
+        m_gl = emscripten_webgl_create_context(kCanvas, &attrs);
+        if (m_gl > 0 && emscripten_webgl_make_context_current(m_gl) == EMSCRIPTEN_RESULT_SUCCESS) {
+            m_gpu = Gles2Renderer::create(&why);
+        }
+        if (!m_gpu) {
+            if (m_gl > 0) {
+                emscripten_webgl_destroy_context(m_gl);
+                m_gl = 0;
+            }
+            log::write("web: drawing with the software renderer: %s", why.c_str());
+        }
+    }
+    if (m_gpu) {
+        return m_gpu.get();
+    }
+    if (!m_software) {
+        m_software = std::make_unique<SoftwareRenderer>(1);
+    }
+    return m_software.get();
+}
+
+const char* WebPlatform::rendererName() const {
+    return m_gpu ? "webgl" : (m_software ? "software" : "none");
+}
+
+void WebPlatform::present() {
+    // WebGL shows what was drawn when the animation frame returns to the page.
+    if (!m_gpu && m_software && m_software->width() > 0 && m_software->height() > 0) {
+        web_blit(m_software->pixels().data(), m_software->width(), m_software->height());
+    }
+    web_frame_presented(rendererName());
+}
+
+void WebPlatform::setTitle(const std::string& title) {
+    web_set_title(title.c_str());
+}
+
+bool WebPlatform::confirm(const char* title, const char* question) {
+    const std::string text = std::string(title) + "\n\n" + question;
+    return web_confirm(text.c_str()) != 0;
+}
+
+void WebPlatform::onTouch(TouchPhase phase, int id, Vec2 pixel) {
+    if (m_options.scripted || paused()) {
+        return;
+    }
+    if (phase == TouchPhase::Began) {
+        m_down[id] = pixel;
+    } else if (phase == TouchPhase::Moved) {
+        auto it = m_down.find(id);
+        if (it == m_down.end()) {
+            return;
+        }
+        it->second = pixel;
+    } else if (m_down.erase(id) == 0) {
+        return;
+    }
+    m_queue.push_back({true, phase, id, pixel, KeyCode::None, false});
+}
+
+void WebPlatform::onKey(KeyCode key, bool pressed) {
+    if (m_options.scripted || paused()) {
+        return;
+    }
+    m_queue.push_back({false, TouchPhase::Began, 0, {}, key, pressed});
+}
+
+void WebPlatform::onBack() {
+    onKey(KeyCode::Back, true);
+    onKey(KeyCode::Back, false);
+}
+
+void WebPlatform::onResize() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+    if (!m_options.scripted) {
+        updatePortrait();
+    }
+    if (w == static_cast<int>(m_frame.width) && h == static_cast<int>(m_frame.height)) {
+        return;
+    }
+    emscripten_set_canvas_element_size(kCanvas, w, h);
+    m_frame = {static_cast<float>(w), static_cast<float>(h)};
+    m_resized = true;
+}
+
+void WebPlatform::updatePortrait() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    const bool portrait = cssH > cssW;
+    if (portrait != m_portrait) {
+        m_portrait = portrait;
+        web_show_portrait(portrait ? 1 : 0);
+        deliverLifecycle();
+    }
+}
+
+void WebPlatform::onVisibility(bool hidden) {
+    m_hidden = hidden;
+    deliverLifecycle();
+}
+
+void WebPlatform::onPageLeft(bool mayComeBack) {
+    m_hidden = true;
+    if (!mayComeBack) {
+        m_quit = true;
+        // No animation frame may come to end the loop: what the player earned is written now.
+        SettingsStore::instance().flush();
+    }
+    deliverLifecycle();
+}
+
+void WebPlatform::onPageBack() {
+    m_hidden = false;
+    deliverLifecycle();
+}
+
+void WebPlatform::deliverLifecycle() {
+    if (!m_sink || m_options.scripted) {
+        return;
+    }
+    const bool nowPaused = paused();
+    if (nowPaused != m_sinkPaused) {
+        m_sinkPaused = nowPaused;
+        if (nowPaused) {
+            // Fingers down when the page goes are lifted for the game.
+            for (const auto& [id, pixel] : m_down) {
+                m_sink->touch(TouchPhase::Cancelled, id, pixel);
+            }
+            m_down.clear();
+            m_queue.clear();
+            g_mouseDown = false;
+            g_fingers.clear();
+            m_sink->background();
+        } else {
+            m_sink->foreground();
+        }
+    }
+    if (m_quit && !m_quitDelivered) {
+        m_quitDelivered = true;
+        m_sink->quitRequested();
+    }
+}
+
+} // namespace eng

@@ -1,0 +1,119 @@
+// The browser backend: a canvas filling the page, touch / mouse / keys / Back, the page's
+// lifecycle, Web Audio, the page's app side and the browser's persistent storage.
+#pragma once
+
+#include "bridge/web/WebAppSide.hpp"
+#include "platform/Platform.hpp"
+#include "platform/web/WebAudioBackend.hpp"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace eng {
+
+class Gles2Renderer;
+class SoftwareRenderer;
+
+/// One per page. The canvas (`#canvas`) fills the page and holds device pixels (CSS size x
+/// devicePixelRatio): that is the frame the launch classifies. Each finger keeps one id while
+/// it is down (the lowest free, as a phone numbers its pointers), the mouse is touch 0, Escape and the
+/// phone's Back button are Back (the page keeps a history entry of its own and puts it back each time Back
+/// takes it). A hidden page, a page left, or a phone held upright (the page then shows its "turn the device"
+/// picture) is the background. Frames are drawn with WebGL 1 through the OpenGL ES 2.0 renderer; where the
+/// browser gives no WebGL, with the software renderer into a 2D canvas (one log line says so).
+///
+///     WebPlatform platform(options);
+///     FrameLoop loop(platform);
+///     loop.launch(app);
+///     platform.run(loop);   // returns at once: the browser calls back each animation frame
+class WebPlatform final : public Platform {
+public:
+    struct Options {
+        /// Input comes from a script, not from the player: the page's own input is ignored and
+        /// every animation frame runs `stepsPerFrame` steps, whatever the time.
+        bool scripted = false;
+        int stepsPerFrame = 1;
+    };
+
+    explicit WebPlatform(Options options);
+    ~WebPlatform() override;
+    WebPlatform(const WebPlatform&) = delete;
+    WebPlatform& operator=(const WebPlatform&) = delete;
+
+    [[nodiscard]] const char* name() const override { return "web"; }
+    [[nodiscard]] bool canOpenWindow(std::string* why) const override;
+
+    void pumpEvents(PlatformEvents& sink) override;
+    [[nodiscard]] double now() const override;
+    void run(FrameStep& frame) override;
+
+    [[nodiscard]] Size frameSize() const override { return m_frame; }
+    [[nodiscard]] Renderer* renderer() override;
+    /// A WebGL canvas is cleared after each animation frame: every step draws.
+    [[nodiscard]] bool keepsFrame() const override { return m_gpu == nullptr; }
+    void present() override;
+    void setTitle(const std::string& title) override;
+
+    [[nodiscard]] AudioBackend* audio() override { return &m_audio; }
+    [[nodiscard]] bridge::AppSide* appSide() override { return &m_appSide; }
+    [[nodiscard]] std::string assetRoot() const override { return "/assets"; }
+    /// The settings folder ("/data", on IndexedDB) is set by the page's start-up, which copies
+    /// it in from the browser's storage before the game starts.
+    [[nodiscard]] std::string dataDir() const override { return {}; }
+    bool confirm(const char* title, const char* question) override;
+    /// "webgl" or "software" once the first frame asked for a renderer.
+    [[nodiscard]] const char* rendererName() const;
+
+    /// The page is paused: hidden, left, or held upright.
+    [[nodiscard]] bool paused() const { return m_hidden || m_portrait; }
+
+    // Called from the page's event handlers.
+    void onTouch(TouchPhase phase, int id, Vec2 pixel);
+    void onKey(KeyCode key, bool pressed);
+    void onBack();
+    void onResize();
+    void onVisibility(bool hidden);
+    void onPageLeft(bool mayComeBack);
+    void onPageBack();
+    /// One animation frame of the browser.
+    void onAnimationFrame(double nowSeconds);
+
+private:
+    struct Queued {
+        bool touch = true;
+        TouchPhase phase = TouchPhase::Began;
+        int id = 0;
+        Vec2 pixel;
+        KeyCode key = KeyCode::None;
+        bool pressed = false;
+    };
+    /// Tells the sink about a change of pause or a quit as soon as it happens: a hidden page
+    /// gets no animation frames to carry it.
+    void deliverLifecycle();
+    void updatePortrait();
+
+    Options m_options;
+    Size m_frame{0, 0};
+    bool m_hidden = false;
+    bool m_portrait = false;
+    bool m_sinkPaused = false;
+    bool m_quit = false;
+    bool m_quitDelivered = false;
+    bool m_resized = false;
+    bool m_presentedOnce = false;
+    std::vector<Queued> m_queue;
+    std::map<int, Vec2> m_down; // touches in progress: id -> last pixel
+    PlatformEvents* m_sink = nullptr;
+    FrameStep* m_frameStep = nullptr;
+    double m_lastFrame = -1;
+    double m_owed = 0; // frames of time not yet stepped
+    WebAudioBackend m_audio;
+    bridge::WebAppSide m_appSide;
+    int m_gl = 0; // the WebGL context, 0: none
+    bool m_rendererChosen = false;
+    std::unique_ptr<Gles2Renderer> m_gpu;
+    std::unique_ptr<SoftwareRenderer> m_software;
+};
+
+} // namespace eng

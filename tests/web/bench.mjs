@@ -1,0 +1,72 @@
+// The browser's figures for scripts/bench, as one JSON object on standard output: the frame
+// workloads inside Chromium, navigation to the first drawn frame, what a first visit downloads
+// (compressed, the service worker's copies included) and the wasm heap over a scripted road.
+//   node tests/web/bench.mjs [--road FILE]
+import fs from "node:fs";
+import path from "node:path";
+import { ROOT, SITE, openGame, scriptDone, startBrowser, startServer } from "./support.mjs";
+
+const BENCH = path.join(path.dirname(SITE), "bench");
+const roadArg = process.argv.indexOf("--road");
+const road = roadArg > 0 ? path.resolve(process.argv[roadArg + 1]) : null;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const out = {};
+
+const also = { "/bench/": BENCH };
+if (road) also["/road/"] = path.dirname(road);
+const server = await startServer(SITE, also);
+const { browser, close } = await startBrowser();
+const served = async () => (await (await fetch(server.url + ".served")).json()).bytes;
+try {
+  // The two workloads, headless inside the page.
+  {
+    const game = await openGame(browser, server.url + "bench/");
+    for (let i = 0; i < 1200 && !game.records.some((r) => r.bench === "workloads"); ++i) await sleep(100);
+    const w = game.records.find((r) => r.bench === "workloads");
+    if (!w) throw new Error("the workloads gave no result: " + game.lines.slice(-5).join(" | "));
+    out.loading_mean_us = w.loading_mean_us;
+    out.heavy_mean_us = w.heavy_mean_us;
+    out.loading_first_mean_us = w.loading_first_mean_us;
+    out.heavy_first_mean_us = w.heavy_first_mean_us;
+    await game.page.close();
+  }
+  // A first visit in a fresh profile each time: navigation start to the first frame presented.
+  const firsts = [];
+  for (let i = 0; i < 5; ++i) {
+    const context = await browser.createBrowserContext();
+    const before = await served();
+    const game = await openGame(context, null);
+    await game.page.goto(server.url + "?language=en", { waitUntil: "load" });
+    await game.page.waitForFunction("Module.trelvaskFirstFrame > 0", { timeout: 30000, polling: 20 });
+    firsts.push(await game.page.evaluate(() => Module.trelvaskFirstFrame));
+    out.renderer = await game.page.evaluate(() => Module.trelvaskRenderer);
+    if (i === 0) {
+      // Everything the first visit brings, the offline copies the worker makes after the first frame too.
+      await game.page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        for (let t = 0; t < 300; ++t) {
+          for (const k of await caches.keys()) if ((await (await caches.open(k)).keys()).length >= 10) return;
+          await new Promise((r) => setTimeout(r, 100));
+        }
+      });
+      await sleep(500);
+      out.first_visit_bytes = (await served()) - before;
+    }
+    await context.close();
+  }
+  firsts.sort((a, b) => a - b);
+  out.first_frame_ms = firsts[2];
+  out.first_frame_worst_ms = firsts[4];
+  // The wasm heap after a road through all four levels (memory only grows: this is its peak).
+  if (road) {
+    const context = await browser.createBrowserContext();
+    const game = await openGame(context, `${server.url}?speed=8&language=en&script=/road/${path.basename(road)}`);
+    await scriptDone(game, 280);
+    out.heap_mb = await game.page.evaluate(() => Module.HEAP8.length / (1024 * 1024));
+    await context.close();
+  }
+} finally {
+  await close();
+  await server.stop();
+}
+console.log(JSON.stringify(out));

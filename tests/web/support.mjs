@@ -1,0 +1,182 @@
+// What every browser test needs: the page served on loopback, Debian's chromium started headless
+// with a fresh profile, and the game's console read back as trace records.
+import { spawn, spawnSync } from "node:child_process";
+import { createRequire } from "node:module";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+
+export const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
+export const SITE = process.env.TRELVASK_WEB_SITE || path.join(ROOT, "build-web/www");
+const NPM = process.env.TRELVASK_WEB_NPM || path.join(ROOT, "build-web/npm");
+export const SKIP = 77; // ctest's SKIP_RETURN_CODE
+
+/// Ends the run as skipped, with one line saying why.
+export function skip(why) {
+  console.log("SKIP: " + why);
+  process.exit(SKIP);
+}
+
+export function loadPuppeteer() {
+  try {
+    return createRequire(path.join(NPM, "node_modules") + "/")("puppeteer-core");
+  } catch (e) {
+    throw new Error("puppeteer-core is not installed in " + NPM + ": run scripts/web --test-tools (" + e.message + ")");
+  }
+}
+
+export function chromiumPath() {
+  for (const p of [process.env.TRELVASK_CHROMIUM, "/usr/bin/chromium", "/usr/bin/chromium-browser"]) {
+    if (p && fs.existsSync(p)) return p;
+  }
+  return null;
+}
+
+/// serve.py on a free loopback port; stop() ends it.
+export async function startServer(folder = SITE, also = {}) {
+  if (!fs.existsSync(path.join(folder, "index.html"))) {
+    throw new Error("no page in " + folder + ": build it with scripts/web --build");
+  }
+  const python = fs.existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  const extra = Object.entries(also).flatMap(([prefix, dir]) => ["--also", prefix + "=" + dir]);
+  const child = spawn(python, [path.join(ROOT, "web/serve.py"), folder, "--port", "0", "--quiet", ...extra],
+                      { stdio: ["ignore", "pipe", "inherit"] });
+  const url = await new Promise((resolve, reject) => {
+    let text = "";
+    child.stdout.on("data", (d) => {
+      text += d;
+      const m = text.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      if (m) resolve(m[0]);
+    });
+    child.on("exit", (code) => reject(new Error("the server ended (" + code + ")")));
+  });
+  const ended = () => child.exitCode !== null || child.signalCode !== null;
+  return { url, stop: () => new Promise((r) => { if (ended()) r(); else { child.on("exit", r); child.kill(); } }) };
+}
+
+/// Debian's chromium, headless, WebGL on SwiftShader, nothing that phones home, a fresh profile.
+export async function startBrowser(extraArgs = []) {
+  const exe = chromiumPath();
+  if (!exe) skip("no chromium here (apt-get install chromium)");
+  const puppeteer = loadPuppeteer();
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "trelvask-chromium-"));
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--no-first-run", "--no-default-browser-check",
+                "--user-data-dir=" + profile, "--autoplay-policy=user-gesture-required", ...extraArgs];
+  // The sandbox cannot run as root; everyone else keeps it.
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  let browser;
+  try {
+    browser = await puppeteer.launch({ executablePath: exe, headless: true, args, userDataDir: profile, dumpio: !!process.env.TRELVASK_DUMPIO,
+                                       protocolTimeout: 120000 });
+  } catch (e) {
+    fs.rmSync(profile, { recursive: true, force: true });
+    skip("chromium cannot start here: " + String(e.message).split("\n")[0]);
+  }
+  const close = async () => {
+    await browser.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, close };
+}
+
+/// A page of the game with its console collected: `records` are the trace's JSON lines, `errors`
+/// every uncaught error and console error.
+export async function openGame(browser, url, { width = 1024, height = 768, scale = 1, touch = false } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch });
+  const game = { page, records: [], errors: [], lines: [] };
+  page.on("console", (m) => {
+    const text = m.text();
+    if (m.type() === "error") game.errors.push("console error: " + text);
+    if (m.type() === "log" && text.startsWith("{")) {
+      try {
+        game.records.push(JSON.parse(text));
+        return;
+      } catch (e) {
+        game.errors.push("a console line that is not one JSON object: " + text.slice(0, 200));
+      }
+    }
+    game.lines.push(m.type() + ": " + text);
+  });
+  page.on("pageerror", (e) => game.errors.push("uncaught: " + e.message));
+  page.on("dialog", (d) => (game.onDialog ? game.onDialog(d) : d.dismiss()));
+  if (url) await page.goto(url, { waitUntil: "load" });
+  return game;
+}
+
+/// Throws when the game said it could not start (its "trelvask: ..." line). Read from the
+/// console, not by evaluating in the page, which may be between two documents.
+function failedYet(game) {
+  const line = game.lines.find((l) => l.startsWith("warn: trelvask: "));
+  if (line) throw new Error("the game failed: " + line);
+}
+
+/// Waits until `pred(records)` holds (polls; fails after `seconds`).
+export async function until(game, what, pred, seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    failedYet(game);
+    if (pred(game.records)) return;
+    if (Date.now() > end) throw new Error("timed out waiting for " + what);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/// Waits for the end of a ?script= run: its console line, which comes after every trace line.
+export async function scriptDone(game, seconds = 120) {
+  const end = Date.now() + seconds * 1000;
+  while (!game.lines.some((l) => l.startsWith("info: script done: "))) {
+    failedYet(game);
+    if (Date.now() > end) throw new Error("the script did not end in " + seconds + " s");
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+/// The native runner's trace of `script` on a fresh data folder.
+export function nativeTrace(binary, script, flags = []) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), "trelvask-native-"));
+  const r = spawnSync(binary, ["--headless", "--data-dir", data, "--script", script, ...flags],
+                      { encoding: "utf8", maxBuffer: 1 << 30, cwd: data });
+  fs.rmSync(data, { recursive: true, force: true });
+  if (r.status !== 0) throw new Error("native run failed: " + r.stderr);
+  return r.stdout.split("\n").filter((l) => l).map((l) => JSON.parse(l));
+}
+
+// --- a tiny test runner: named cases, one per ctest test
+
+const cases = new Map();
+export function test(name, fn) { cases.set(name, fn); }
+
+export async function main() {
+  const wanted = process.argv[2];
+  const names = wanted ? [wanted] : [...cases.keys()];
+  let passed = 0, failed = 0;
+  // A wait on the browser alone does not keep node running: hold the loop open, and never let a
+  // run end without its verdict.
+  const keepAlive = setInterval(() => {}, 1000);
+  process.on("beforeExit", () => { console.log("FAIL: the run ended before its tests did"); process.exit(1); });
+  for (const name of names) {
+    const fn = cases.get(name);
+    if (!fn) {
+      console.log("no such test: " + name + " (have: " + [...cases.keys()].join(", ") + ")");
+      process.exit(2);
+    }
+    const t0 = Date.now();
+    try {
+      await fn();
+      passed++;
+      console.log("PASS " + name + " (" + ((Date.now() - t0) / 1000).toFixed(1) + " s)");
+    } catch (e) {
+      failed++;
+      console.log("FAIL " + name + ": " + (e && e.stack ? e.stack : e));
+    }
+  }
+  clearInterval(keepAlive);
+  console.log(passed + " passed, " + failed + " failed");
+  process.exit(failed ? 1 : 0);
+}
+
+export function assert(cond, message) {
+  if (!cond) throw new Error(message);
+}

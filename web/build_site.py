@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""The page's files next to the compiled game: the page itself, two icons made from the pack's
+Play button, and the service worker with the list of every file and a version that changes with
+any of them.
+
+usage: build_site.py SITE_SOURCES ASSETS OUT
+"""
+
+import hashlib
+import json
+import os
+import shutil
+import sys
+
+from PIL import Image, ImageDraw
+
+GAME = ["trelvask.js", "trelvask.wasm", "trelvask.data"]
+
+
+def icon(assets, size, out):
+    # The Play button on the sky colour, inside the middle 80% that a round mask keeps.
+    img = Image.new("RGBA", (size, size), (90, 180, 229, 255))
+    draw = ImageDraw.Draw(img)
+    draw.ellipse([size * 0.06, size * 0.06, size * 0.94, size * 0.94], fill=(143, 211, 244, 255))
+    play = Image.open(os.path.join(assets, "Setting_Play-Button.png")).convert("RGBA")
+    side = int(size * 0.62)
+    play = play.resize((side, side), Image.LANCZOS)
+    img.alpha_composite(play, ((size - side) // 2, (size - side) // 2))
+    img.save(out, optimize=True)
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    src, assets, out = sys.argv[1:]
+    os.makedirs(out, exist_ok=True)
+    files = []
+    for name in sorted(os.listdir(src)):
+        if name == "sw.js":
+            continue
+        shutil.copyfile(os.path.join(src, name), os.path.join(out, name))
+        files.append(name)
+    for size in (192, 512):
+        name = "icon-%d.png" % size
+        icon(assets, size, os.path.join(out, name))
+        files.append(name)
+    for name in GAME:
+        if not os.path.exists(os.path.join(out, name)):
+            sys.exit("build_site.py: %s is missing from %s" % (name, out))
+        files.append(name)
+    files.sort()
+    digest = hashlib.sha256()
+    for name in files:
+        with open(os.path.join(out, name), "rb") as f:
+            digest.update(name.encode() + b"\0" + f.read())
+    with open(os.path.join(src, "sw.js")) as f:
+        worker = f.read()
+    worker = worker.replace("@VERSION@", digest.hexdigest()[:16])
+    worker = worker.replace("@FILES@", json.dumps(["./"] + files))
+    with open(os.path.join(out, "sw.js"), "w") as f:
+        f.write(worker)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,169 @@
+// The game in a browser: the page's URL as the runner's flags, the game launched on the browser
+// backend, one engine frame per step of the browser's animation frames.
+#include "AppDelegate.h"
+#include "Flags.h"
+#include "ScriptPlayer.h"
+#include "TraceWriter.h"
+
+#include "audio/AudioEngine.hpp"
+#include "core/Assets.hpp"
+#include "core/Device.hpp"
+#include "core/Log.hpp"
+#include "core/Random.hpp"
+#include "core/Trace.hpp"
+#include "platform/FrameLoop.hpp"
+#include "platform/headless/HeadlessRuntime.hpp"
+#include "platform/web/WebPlatform.hpp"
+#include "scene/Application.hpp"
+#include "scene/Director.hpp"
+#include "scene/GLView.hpp"
+#include "storage/SettingsStore.hpp"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// clang-format off
+EM_JS(void, web_screenshot, (const char* file), {
+    Module.trelvaskShots = Module.trelvaskShots || {};
+    Module.trelvaskShots[UTF8ToString(file)] = Module.canvas.toDataURL("image/png");
+});
+
+EM_JS(void, web_script_done, (int commands), {
+    Module.trelvaskScriptDone = commands;
+    console.info("script done: " + commands + " commands");
+    if (Module.onScriptDone) Module.onScriptDone(commands);
+});
+// clang-format on
+
+namespace {
+
+/// A runner script played on the page: its input and commands around each step of the frame
+/// loop, in place of the player's.
+class ScriptedStep : public eng::FrameStep {
+public:
+    ScriptedStep(eng::FrameLoop& loop, std::vector<app::Command> script) : m_loop(loop) {
+        app::ScriptPlayer::Actions act;
+        eng::Director& d = eng::Director::instance();
+        act.toPixels = [](eng::Vec2 w) {
+            eng::GLView* v = eng::Director::instance().openGLView();
+            return v ? v->worldToFrame(w) : w;
+        };
+        act.touch = [&d](eng::TouchPhase p, int id, eng::Vec2 px) { d.queueTouch(p, id, px); };
+        act.key = [&d](eng::KeyCode k, bool down) { d.queueKey(k, down); };
+        act.background = [this] { m_loop.background(); };
+        act.foreground = [this] { m_loop.foreground(); };
+        act.dump = [] { eng::HeadlessRuntime::recordTree(); };
+        act.screenshot = [](const std::string& file) { web_screenshot(file.c_str()); };
+        m_player.emplace(std::move(script), std::move(act));
+    }
+
+    bool step() override {
+        if (!m_player->beforeFrame()) {
+            std::fflush(stdout);
+            web_script_done(m_player->commandsRun());
+            return false;
+        }
+        const bool on = m_loop.step();
+        m_player->afterFrame();
+        return on;
+    }
+
+private:
+    eng::FrameLoop& m_loop;
+    std::optional<app::ScriptPlayer> m_player;
+};
+
+// The page lives on after main returns: these stay for its whole life.
+std::unique_ptr<eng::WebPlatform> g_platform;
+std::unique_ptr<eng::FrameLoop> g_loop;
+std::unique_ptr<ScriptedStep> g_script;
+eng::Trace g_trace;
+app::TraceWriter g_traceOut;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "trelvask: %s\n", message.c_str());
+    EM_ASM({ Module.trelvaskFailed = UTF8ToString($0); }, message.c_str());
+    return 2;
+}
+
+} // namespace
+
+extern "C" {
+/// A `tree` record of the running scene, for tests that play with real input.
+EMSCRIPTEN_KEEPALIVE void trelvask_web_dump() {
+    eng::HeadlessRuntime::recordTree();
+}
+}
+
+int main(int argc, char** argv) {
+    // --steps-per-frame is the page's own (how fast a script plays); the rest are the runner's flags.
+    std::vector<char*> args(argv, argv + argc);
+    int stepsPerFrame = 1;
+    for (std::size_t i = 1; i + 1 < args.size(); ++i) {
+        if (std::string(args[i]) == "--steps-per-frame") {
+            stepsPerFrame = std::max(1, std::min(60, std::atoi(args[i + 1])));
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            break;
+        }
+    }
+    app::Options o;
+    std::string error;
+    if (!app::parseFlags(static_cast<int>(args.size()), args.data(), o, error)) {
+        return fail(error);
+    }
+    std::vector<app::Command> script;
+    if (!o.scriptFile.empty() && !app::loadScript(o.scriptFile, script, error)) {
+        return fail(error);
+    }
+
+    eng::log::setEcho(o.verbose);
+    if (!o.assets.empty()) {
+        eng::Assets::setRoot(o.assets);
+    }
+    // The page copied the folder in from IndexedDB; read at launch, under the trace, as the runner does.
+    eng::SettingsStore::setDataDir(o.dataDir.empty() ? "/data" : o.dataDir);
+    eng::SettingsStore::instance().reset();
+    if (!o.language.empty()) {
+        eng::Device::setLanguageOverride(o.language);
+    }
+    if (o.hasSeed) {
+        eng::Random::seed(o.seed);
+    }
+    eng::AudioEngine::instance().recordingBackend().setKeepHistory(false);
+
+    eng::WebPlatform::Options po;
+    po.scripted = !script.empty();
+    po.stepsPerFrame = po.scripted ? stepsPerFrame : 1;
+    g_platform = std::make_unique<eng::WebPlatform>(po);
+    std::string why;
+    if (!g_platform->canOpenWindow(&why)) {
+        return fail(why);
+    }
+    g_loop = std::make_unique<eng::FrameLoop>(*g_platform);
+    if (o.traceGiven) {
+        if (!g_traceOut.open("-", error)) {
+            return fail(error);
+        }
+        g_traceOut.attach(g_trace);
+        eng::Trace::attach(&g_trace);
+    }
+    eng::log::writeTagged(eng::log::Priority::Debug, "main", "web: page loaded");
+    // Registers itself as the engine's application; kept for the page's life.
+    new AppDelegate;
+    if (!g_loop->launch(*eng::Application::instance())) {
+        return fail("the game did not launch");
+    }
+    if (!script.empty()) {
+        g_script = std::make_unique<ScriptedStep>(*g_loop, std::move(script));
+        g_platform->run(*g_script);
+    } else {
+        g_platform->run(*g_loop);
+    }
+    return 0;
+}
