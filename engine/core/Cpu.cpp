@@ -2,13 +2,16 @@
 // gains nothing from fifteen threads.
 #include "core/Cpu.hpp"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
+#endif
 
 #include <thread>
 
 namespace eng {
 
 unsigned usableCores() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) {
@@ -17,6 +20,7 @@ unsigned usableCores() {
             return static_cast<unsigned>(n);
         }
     }
+#endif
     const unsigned hw = std::thread::hardware_concurrency();
     return hw > 0 ? hw : 1;
 }
