@@ -319,6 +319,8 @@ void BM_GpuRoad(benchmark::State& state) {
         gpu->warmUp(); // as the window and the runner do
         eng::Gles2Target target;
         gpu->setTarget(&target);
+        // A window has its framebuffer before its first frame: so has this target.
+        target.bind(static_cast<int>(frame.width), static_cast<int>(frame.height));
         FinishedFrames finished(*gpu);
         {
             GameRun g(true, frame);
