@@ -1,5 +1,5 @@
 // The window and the whole desktop game; these need a display (CI runs them under Xvfb).
-#include "run_support.h"
+#include "run_support.hpp"
 
 #include "bridge/Jvm.hpp"
 #include "platform/sdl/SdlInput.hpp"
