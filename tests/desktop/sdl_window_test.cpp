@@ -294,9 +294,13 @@ TEST_P(ConfirmBoxQuit, EndsTheBoxAtOnceAndStaysQueued) {
 int processesWith(const std::string& part) {
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream in(e.path() / "cmdline", std::ios::binary);
-        const std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        n += cmd.find(part) != std::string::npos ? 1 : 0;
+        // A process that ends while we read it fails the read (ESRCH), which libstdc++ throws.
+        try {
+            std::ifstream in(e.path() / "cmdline", std::ios::binary);
+            const std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            n += cmd.find(part) != std::string::npos ? 1 : 0;
+        } catch (const std::ios_base::failure&) {
+        }
     }
     return n;
 }
