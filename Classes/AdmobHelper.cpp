@@ -1,7 +1,7 @@
 // The bridge requests: one lookup-and-call path shared by all eight operations.
-#include "AdmobHelper.h"
+#include "AdmobHelper.hpp"
 
-#include "Globals.h"
+#include "Globals.hpp"
 
 #include "bridge/AppSide.hpp"
 #include "core/Log.hpp"

@@ -1,8 +1,8 @@
 // The application delegate: launch sequence and the background / foreground callbacks.
-#include "AppDelegate.h"
+#include "AppDelegate.hpp"
 
-#include "Globals.h"
-#include "Loading_Screen.h"
+#include "Globals.hpp"
+#include "Loading_Screen.hpp"
 
 #include "audio/AudioEngine.hpp"
 #include "core/Clock.hpp"

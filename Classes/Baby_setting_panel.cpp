@@ -1,8 +1,8 @@
 // Baby_setting_panel: the main screen's settings strip, built on the shared strip mechanism.
-#include "Baby_setting_panel.h"
+#include "Baby_setting_panel.hpp"
 
-#include "AdmobHelper.h"
-#include "ScreenScaffold.h"
+#include "AdmobHelper.hpp"
+#include "ScreenScaffold.hpp"
 
 #include "core/Log.hpp"
 

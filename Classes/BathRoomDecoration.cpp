@@ -1,7 +1,7 @@
 // BathRoomDecoration: level 4 on the shared decoration play.
-#include "BathRoomDecoration.h"
+#include "BathRoomDecoration.hpp"
 
-#include "Level_Screen.h"
+#include "Level_Screen.hpp"
 
 using Play = decoration::Play<BathRoomDecoration>;
 

@@ -1,5 +1,5 @@
 // The parts of the cleaning play that do not depend on the level: praise table, random draw, progress rule.
-#include "CleaningPlay.h"
+#include "CleaningPlay.hpp"
 
 #include "core/Random.hpp"
 #include "storage/SettingsStore.hpp"

@@ -1,9 +1,9 @@
 // The two decoration rooms as data (items in the order added, categories in k order), the praise table,
 // and the picture loading that leaves out what cannot be loaded.
-#include "DecorationRoom.h"
+#include "DecorationRoom.hpp"
 
-#include "BathRoomDecoration.h"
-#include "RoomDecoration.h"
+#include "BathRoomDecoration.hpp"
+#include "RoomDecoration.hpp"
 
 #include "core/Random.hpp"
 

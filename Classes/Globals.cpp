@@ -1,5 +1,5 @@
 // Definitions of the game's process-wide globals with their initial values.
-#include "Globals.h"
+#include "Globals.hpp"
 
 float scale_view = 1.0f;
 bool is_music_on = true;

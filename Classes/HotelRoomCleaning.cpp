@@ -1,7 +1,7 @@
 // HotelRoomCleaning: level 1 on the shared cleaning play.
-#include "HotelRoomCleaning.h"
+#include "HotelRoomCleaning.hpp"
 
-#include "Level_Screen.h"
+#include "Level_Screen.hpp"
 
 using Play = cleaning::Play<HotelRoomCleaning>;
 

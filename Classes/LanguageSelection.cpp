@@ -1,9 +1,9 @@
 // LanguageSelection: dark background, sliding board, eleven pulsing language buttons, close button.
-#include "LanguageSelection.h"
+#include "LanguageSelection.hpp"
 
-#include "Globals.h"
-#include "Main_Screen.h"
-#include "ScreenScaffold.h"
+#include "Globals.hpp"
+#include "Main_Screen.hpp"
+#include "ScreenScaffold.hpp"
 
 #include "actions/Actions.hpp"
 #include "core/Log.hpp"

@@ -1,12 +1,12 @@
 // Level_Screen: layout, the unlock poll, the thumbnail hit test, the celebration and the dispatch.
-#include "Level_Screen.h"
+#include "Level_Screen.hpp"
 
-#include "BathRoomDecoration.h"
-#include "HotelRoomCleaning.h"
-#include "Main_Screen.h"
-#include "Rate_Us_Popup_screen.h"
-#include "RoomCleaning.h"
-#include "RoomDecoration.h"
+#include "BathRoomDecoration.hpp"
+#include "HotelRoomCleaning.hpp"
+#include "Main_Screen.hpp"
+#include "Rate_Us_Popup_screen.hpp"
+#include "RoomCleaning.hpp"
+#include "RoomDecoration.hpp"
 
 #include "core/Random.hpp"
 #include "events/Event.hpp"

@@ -1,7 +1,7 @@
 // Loading_Screen: its layout table and timeline, walked by one function.
-#include "Loading_Screen.h"
+#include "Loading_Screen.hpp"
 
-#include "Main_Screen.h"
+#include "Main_Screen.hpp"
 
 #include "actions/Actions.hpp"
 #include "scene/Sprite.hpp"

@@ -1,9 +1,9 @@
 // Main_Screen: layout, the 0.5 s unfold, the tap tests and the Back key.
-#include "Main_Screen.h"
+#include "Main_Screen.hpp"
 
-#include "Baby_setting_panel.h"
-#include "LanguageSelection.h"
-#include "Level_Screen.h"
+#include "Baby_setting_panel.hpp"
+#include "LanguageSelection.hpp"
+#include "Level_Screen.hpp"
 
 #include "core/Device.hpp"
 #include "events/Event.hpp"

@@ -1,9 +1,9 @@
 // Rate_Us_Popup_screen: dark background, board, title, pulsing rate button and a cancel button.
-#include "Rate_Us_Popup_screen.h"
+#include "Rate_Us_Popup_screen.hpp"
 
-#include "AdmobHelper.h"
-#include "Globals.h"
-#include "ScreenScaffold.h"
+#include "AdmobHelper.hpp"
+#include "Globals.hpp"
+#include "ScreenScaffold.hpp"
 
 #include "actions/Actions.hpp"
 #include "storage/SettingsStore.hpp"

@@ -1,7 +1,7 @@
 // RoomCleaning: level 2 on the shared cleaning play.
-#include "RoomCleaning.h"
+#include "RoomCleaning.hpp"
 
-#include "Level_Screen.h"
+#include "Level_Screen.hpp"
 
 using Play = cleaning::Play<RoomCleaning>;
 

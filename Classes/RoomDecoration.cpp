@@ -1,7 +1,7 @@
 // RoomDecoration: level 3 on the shared decoration play.
-#include "RoomDecoration.h"
+#include "RoomDecoration.hpp"
 
-#include "Level_Screen.h"
+#include "Level_Screen.hpp"
 
 using Play = decoration::Play<RoomDecoration>;
 

@@ -1,5 +1,5 @@
 // The shared screen mechanisms: view-scale protocol, keypad switch-on, input gates released on exit.
-#include "ScreenScaffold.h"
+#include "ScreenScaffold.hpp"
 
 #include "events/Event.hpp"
 

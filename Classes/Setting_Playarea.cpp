@@ -1,9 +1,9 @@
 // Setting_Playarea: the play areas' settings strip, built on the shared strip mechanism.
-#include "Setting_Playarea.h"
+#include "Setting_Playarea.hpp"
 
-#include "Globals.h"
-#include "Level_Screen.h"
-#include "ScreenScaffold.h"
+#include "Globals.hpp"
+#include "Level_Screen.hpp"
+#include "ScreenScaffold.hpp"
 
 const strip::Table Setting_Playarea::table{
     "Setting_Menu.png",

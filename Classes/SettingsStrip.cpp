@@ -1,9 +1,9 @@
 // The settings strip mechanism shared by Baby_setting_panel and Setting_Playarea.
-#include "SettingsStrip.h"
+#include "SettingsStrip.hpp"
 
-#include "AdmobHelper.h"
-#include "Globals.h"
-#include "ScreenScaffold.h"
+#include "AdmobHelper.hpp"
+#include "Globals.hpp"
+#include "ScreenScaffold.hpp"
 
 #include "actions/Actions.hpp"
 #include "audio/AudioEngine.hpp"

@@ -1,7 +1,7 @@
 // The runner's flag table, its parser and the generated help.
-#include "Flags.h"
+#include "Flags.hpp"
 
-#include "WholeNumber.h"
+#include "WholeNumber.hpp"
 
 #include <array>
 

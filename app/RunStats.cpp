@@ -1,5 +1,5 @@
 // The run's own figures from the kernel: CPU time by clock_gettime, peak memory from /proc.
-#include "RunStats.h"
+#include "RunStats.hpp"
 
 #include <time.h>
 

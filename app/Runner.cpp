@@ -1,5 +1,5 @@
 // The runner loop: each script command becomes frames and input on the headless runtime.
-#include "Runner.h"
+#include "Runner.hpp"
 
 #include "platform/headless/HeadlessRuntime.hpp"
 

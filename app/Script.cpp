@@ -1,7 +1,7 @@
 // The script parser: words, numbers and the shape of each command.
-#include "Script.h"
+#include "Script.hpp"
 
-#include "WholeNumber.h"
+#include "WholeNumber.hpp"
 
 #include <cctype>
 #include <cerrno>

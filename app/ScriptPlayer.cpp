@@ -1,5 +1,5 @@
 // Runner scripts frame by frame: the runner's command semantics for a backend that owns the pace.
-#include "ScriptPlayer.h"
+#include "ScriptPlayer.hpp"
 
 #include <utility>
 

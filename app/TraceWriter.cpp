@@ -1,5 +1,5 @@
 // The JSON-lines trace output of the runner.
-#include "TraceWriter.h"
+#include "TraceWriter.hpp"
 
 #include "core/Trace.hpp"
 

@@ -1,7 +1,7 @@
 // The banner's room, read from the game's banner factor and the running screen's box.
-#include "banner_strip.h"
+#include "banner_strip.hpp"
 
-#include "Globals.h"
+#include "Globals.hpp"
 
 #include "scene/Director.hpp"
 #include "scene/Layer.hpp"

@@ -1,8 +1,8 @@
 // The desktop run: a window from the SDL backend, the Java side if asked for, the game on the loop.
-#include "desktop.h"
+#include "desktop.hpp"
 
-#include "banner_strip.h"
-#include "desktop_java.h"
+#include "banner_strip.hpp"
+#include "desktop_java.hpp"
 
 #include "bridge/Jni.hpp"
 #include "bridge/Jvm.hpp"

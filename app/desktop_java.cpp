@@ -1,8 +1,8 @@
 // Natives of the desktop Java side: its exit dialog goes through the backend, "yes" ends the loop.
-#include "desktop_java.h"
+#include "desktop_java.hpp"
 
-#include "Globals.h"
-#include "Natives.h"
+#include "Globals.hpp"
+#include "Natives.hpp"
 
 #include "platform/Platform.hpp"
 

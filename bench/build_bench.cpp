@@ -1,13 +1,13 @@
 // The cost of building each screen (create and init), with a cold and with a warm texture cache.
 #include "support/GameRun.hpp"
 
-#include "BathRoomDecoration.h"
-#include "HotelRoomCleaning.h"
-#include "Level_Screen.h"
-#include "Loading_Screen.h"
-#include "Main_Screen.h"
-#include "RoomCleaning.h"
-#include "RoomDecoration.h"
+#include "BathRoomDecoration.hpp"
+#include "HotelRoomCleaning.hpp"
+#include "Level_Screen.hpp"
+#include "Loading_Screen.hpp"
+#include "Main_Screen.hpp"
+#include "RoomCleaning.hpp"
+#include "RoomDecoration.hpp"
 
 #include "core/Ref.hpp"
 #include "render/Texture.hpp"

@@ -4,8 +4,8 @@
 #include "support/GameRun.hpp"
 #include "support/Player.hpp"
 
-#include "HotelRoomCleaning.h"
-#include "Loading_Screen.h"
+#include "HotelRoomCleaning.hpp"
+#include "Loading_Screen.hpp"
 
 #include "platform/egl/EglContext.hpp"
 #include "render/SoftwareRenderer.hpp"

@@ -1,7 +1,7 @@
 // What a flush costs the game thread: written at once (two fsyncs under the folder's lock), and
 // handed to the background writer as the desktop does it.
 #include "storage/SettingsStore.hpp"
-#include "support/TempFolder.h"
+#include "support/TempFolder.hpp"
 
 #include <benchmark/benchmark.h>
 

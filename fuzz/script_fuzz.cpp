@@ -1,6 +1,6 @@
 // Fuzzes the runner's script reader: any text is a list of sane commands (no line over the limit)
 // or one "file:line: message".
-#include "Script.h"
+#include "Script.hpp"
 
 #include <cmath>
 #include <cstdint>

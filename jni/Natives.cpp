@@ -1,7 +1,7 @@
 // callCppMethod and the explicit registration of natives on the activity class.
-#include "Natives.h"
+#include "Natives.hpp"
 
-#include "Globals.h"
+#include "Globals.hpp"
 
 #include "core/Log.hpp"
 

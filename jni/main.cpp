@@ -1,6 +1,6 @@
 // The native entry: the library is loaded, the application delegate comes to life; unloaded, it goes.
-#include "AppDelegate.h"
-#include "Natives.h"
+#include "AppDelegate.hpp"
+#include "Natives.hpp"
 
 #include "bridge/Jni.hpp"
 #include "core/Log.hpp"

@@ -3,9 +3,9 @@
 // headless (no drawing), timed as a whole over the steady frames. Each runs twice and the second
 // run counts: the browser first runs wasm through its quick baseline compiler and swaps in the
 // optimised code a moment later, which a native build never waits for.
-#include "AppDelegate.h"
-#include "Globals.h"
-#include "Loading_Screen.h"
+#include "AppDelegate.hpp"
+#include "Globals.hpp"
+#include "Loading_Screen.hpp"
 
 #include "audio/AudioEngine.hpp"
 #include "core/Device.hpp"

@@ -1,9 +1,9 @@
 // The game in a browser: the page's URL as the runner's flags, the game launched on the browser
 // backend, one engine frame per step of the browser's animation frames.
-#include "AppDelegate.h"
-#include "Flags.h"
-#include "ScriptPlayer.h"
-#include "TraceWriter.h"
+#include "AppDelegate.hpp"
+#include "Flags.hpp"
+#include "ScriptPlayer.hpp"
+#include "TraceWriter.hpp"
 
 #include "audio/AudioEngine.hpp"
 #include "core/Assets.hpp"

@@ -2,8 +2,8 @@
 // with frame timing and statistics.
 #pragma once
 
-#include "Globals.h"
-#include "support/TempFolder.h"
+#include "Globals.hpp"
+#include "support/TempFolder.hpp"
 
 #include "audio/AudioEngine.hpp"
 #include "bridge/Jni.hpp"
@@ -11,13 +11,13 @@
 #include "core/Random.hpp"
 #include "core/Trace.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
+#include "render/Texture.hpp"
 #include "scene/Application.hpp"
 #include "scene/Director.hpp"
 #include "scene/Node.hpp"
 #include "scene/Scene.hpp"
-#include "render/Texture.hpp"
 #include "storage/SettingsStore.hpp"
-#include "support/AllocCounter.h"
+#include "support/AllocCounter.hpp"
 
 #include <benchmark/benchmark.h>
 #include <jni.h>

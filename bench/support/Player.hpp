@@ -4,14 +4,14 @@
 
 #include "support/GameRun.hpp"
 
-#include "Globals.h"
+#include "Globals.hpp"
 
-#include "Baby_setting_panel.h"
-#include "BathRoomDecoration.h"
-#include "HotelRoomCleaning.h"
-#include "Level_Screen.h"
-#include "RoomCleaning.h"
-#include "RoomDecoration.h"
+#include "Baby_setting_panel.hpp"
+#include "BathRoomDecoration.hpp"
+#include "HotelRoomCleaning.hpp"
+#include "Level_Screen.hpp"
+#include "RoomCleaning.hpp"
+#include "RoomDecoration.hpp"
 
 #include "scene/Sprite.hpp"
 #include "ui/MenuItem.hpp"

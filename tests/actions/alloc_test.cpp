@@ -1,7 +1,7 @@
 // Steady-state frames of running actions allocate nothing.
 #include "ActionHarness.hpp"
 #include "scene/Sprite.hpp"
-#include "support/AllocCounter.h"
+#include "support/AllocCounter.hpp"
 
 #include <vector>
 

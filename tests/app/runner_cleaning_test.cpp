@@ -1,5 +1,5 @@
 // The cleaning levels played to the end by the runner's QA scripts, read back from the trace.
-#include "runner_support.h"
+#include "runner_support.hpp"
 
 #include <cmath>
 #include <string>

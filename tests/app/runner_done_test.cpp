@@ -1,6 +1,6 @@
 // The runner end to end: a fresh folder's first run, a second run, design sizes by frame, the
 // loading screen's tree at 7 s and Back on it, all read from the binary's JSON lines.
-#include "runner_support.h"
+#include "runner_support.hpp"
 
 #include <cmath>
 #include <filesystem>

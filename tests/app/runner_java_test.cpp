@@ -1,5 +1,5 @@
 // The runner with its own JVM (--java-classpath): bridge requests reach our Java stand-in.
-#include "runner_support.h"
+#include "runner_support.hpp"
 
 #include "bridge/Jvm.hpp"
 

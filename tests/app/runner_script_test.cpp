@@ -1,5 +1,5 @@
 // The runner's flags and script: bad input refused before anything runs, and each command's frames.
-#include "runner_support.h"
+#include "runner_support.hpp"
 
 #include <filesystem>
 

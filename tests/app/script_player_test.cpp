@@ -1,9 +1,9 @@
 // The frame-by-frame script player (the browser's) plays every script exactly as the runner does.
-#include "Runner.h"
-#include "Script.h"
-#include "ScriptPlayer.h"
+#include "Runner.hpp"
+#include "Script.hpp"
+#include "ScriptPlayer.hpp"
 
-#include "game/support/GameFixture.h"
+#include "game/support/GameFixture.hpp"
 
 #include <filesystem>
 #include <fstream>

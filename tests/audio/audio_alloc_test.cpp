@@ -1,6 +1,6 @@
 // Effects and volume calls allocate nothing in steady state while no trace listens.
 #include "audio/AudioEngine.hpp"
-#include "support/AllocCounter.h"
+#include "support/AllocCounter.hpp"
 
 #include <gtest/gtest.h>
 

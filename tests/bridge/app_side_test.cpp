@@ -1,7 +1,7 @@
 // The bridge over another app side (a browser page's script, say): AdmobHelper's one path takes
 // whatever app side is installed, with the activity class, method and signature of each request.
-#include "AdmobHelper.h"
-#include "Globals.h"
+#include "AdmobHelper.hpp"
+#include "Globals.hpp"
 
 #include "bridge/AppSide.hpp"
 #include "bridge/JniAppSide.hpp"

@@ -1,8 +1,8 @@
 // The bridge on a real in-process JVM: the eight requests, missing and throwing Java sides,
 // the scale answer's guard, callCppMethod, and running without any VM.
-#include "AdmobHelper.h"
-#include "Globals.h"
-#include "Natives.h"
+#include "AdmobHelper.hpp"
+#include "Globals.hpp"
+#include "Natives.hpp"
 
 #include "bridge/Jni.hpp"
 #include "bridge/Jvm.hpp"

@@ -1,7 +1,7 @@
 // Drawn game frames checked against the scene tree: what the tree says is where, is drawn there.
-#include "banner_strip.h"
+#include "banner_strip.hpp"
 
-#include "game/support/GameFixture.h"
+#include "game/support/GameFixture.hpp"
 
 #include "render/SoftwareRenderer.hpp"
 #include "render/Texture.hpp"

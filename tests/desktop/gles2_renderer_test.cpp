@@ -1,6 +1,6 @@
 // The OpenGL ES 2.0 renderer against the software one on the same draws, its batching, and
 // the life of its GPU textures. Off-screen on Mesa's llvmpipe; skipped where EGL is missing.
-#include "gpu_support.h"
+#include "gpu_support.hpp"
 
 #include "render/SoftwareRenderer.hpp"
 #include "render/Texture.hpp"

@@ -1,6 +1,6 @@
 // The desktop Java side on a headless run: console lines, the banner factor and its setting,
 // the exit dialog where no window can ask.
-#include "run_support.h"
+#include "run_support.hpp"
 
 #include "bridge/Jvm.hpp"
 #include "render/Texture.hpp"

@@ -2,8 +2,8 @@
 // loses what was there.
 #include "render/PngWriter.hpp"
 #include "render/Texture.hpp"
-#include "support/Child.h"
-#include "support/RunBinary.h"
+#include "support/Child.hpp"
+#include "support/RunBinary.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // How long the software renderer takes to draw whole game frames (the desktop needs 60 a second).
-#include "Globals.h"
+#include "Globals.hpp"
 
 #include "bridge/Jni.hpp"
 #include "core/Device.hpp"

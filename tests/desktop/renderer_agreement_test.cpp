@@ -1,10 +1,10 @@
 // The two renderers on the game's own frames: the five screenshot moments through the runner
 // (`--renderer gles` against `--renderer software`), a frame of the fade and one of the radial
-// wipe, within the tolerance of gpu_support.h.
-#include "gpu_support.h"
-#include "run_support.h"
+// wipe, within the tolerance of gpu_support.hpp.
+#include "gpu_support.hpp"
+#include "run_support.hpp"
 
-#include "game/support/GameFixture.h"
+#include "game/support/GameFixture.hpp"
 
 #include "render/SoftwareRenderer.hpp"
 #include "render/Texture.hpp"

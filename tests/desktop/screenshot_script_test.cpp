@@ -1,5 +1,5 @@
 // The documented screenshot script still reaches its five moments and saves each picture.
-#include "run_support.h"
+#include "run_support.hpp"
 
 #include "render/Texture.hpp"
 

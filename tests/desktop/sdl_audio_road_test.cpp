@@ -2,14 +2,14 @@
 // driver, frame by frame in step with the mixer, and the recording holds no sample at full scale.
 #include "platform/sdl/SdlAudioBackend.hpp"
 
-#include "game/support/GameFixture.h"
+#include "game/support/GameFixture.hpp"
 
-#include "BathRoomDecoration.h"
-#include "HotelRoomCleaning.h"
-#include "Level_Screen.h"
-#include "Main_Screen.h"
-#include "RoomCleaning.h"
-#include "RoomDecoration.h"
+#include "BathRoomDecoration.hpp"
+#include "HotelRoomCleaning.hpp"
+#include "Level_Screen.hpp"
+#include "Main_Screen.hpp"
+#include "RoomCleaning.hpp"
+#include "RoomDecoration.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

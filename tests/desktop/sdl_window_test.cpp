@@ -1,5 +1,5 @@
 // The window and the whole desktop game; these need a display (CI runs them under Xvfb).
-#include "run_support.h"
+#include "run_support.hpp"
 
 #include "bridge/Jvm.hpp"
 #include "platform/sdl/SdlInput.hpp"
@@ -294,9 +294,13 @@ TEST_P(ConfirmBoxQuit, EndsTheBoxAtOnceAndStaysQueued) {
 int processesWith(const std::string& part) {
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream in(e.path() / "cmdline", std::ios::binary);
-        const std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        n += cmd.find(part) != std::string::npos ? 1 : 0;
+        // A process that ends while we read it fails the read (ESRCH), which libstdc++ throws.
+        try {
+            std::ifstream in(e.path() / "cmdline", std::ios::binary);
+            const std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            n += cmd.find(part) != std::string::npos ? 1 : 0;
+        } catch (const std::ios_base::failure&) {
+        }
     }
     return n;
 }

@@ -1,9 +1,9 @@
 // The application delegate: design resolution by frame, first-run seeding, music, the first scene,
 // background and foreground.
-#include "game/support/GameFixture.h"
+#include "game/support/GameFixture.hpp"
 
-#include "AppDelegate.h"
-#include "Loading_Screen.h"
+#include "AppDelegate.hpp"
+#include "Loading_Screen.hpp"
 
 #include "scene/GLView.hpp"
 

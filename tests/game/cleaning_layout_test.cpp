@@ -1,8 +1,8 @@
 // Cleaning scene layout checked against the room's own numbers, not the level's table: pictures,
 // points (level 2's trash y offsets fixed, not scaled), anchors, z-orders, the hidden drop zone and probe.
-#include "cleaning_fixture.h"
+#include "cleaning_fixture.hpp"
 
-#include "Setting_Playarea.h"
+#include "Setting_Playarea.hpp"
 
 #include <gtest/gtest.h>
 

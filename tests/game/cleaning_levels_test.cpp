@@ -1,6 +1,6 @@
 // What sets the two cleaning levels apart: level 1's pulsing pieces, markers and praise per spot,
 // level 2's single spot; and the hand, whose y is fixed whatever the window.
-#include "cleaning_fixture.h"
+#include "cleaning_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A cleaning level on a pack missing a picture or effect: it builds, leaves the missing part out and
 // plays on; without the drop zone, the probe, the tool or level 2's spot its phase cannot finish.
-#include "cleaning_fixture.h"
+#include "cleaning_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Both cleaning levels played headless on the real pack: trash into the bin, the tool, the dirt,
 // praise, completion, progress, Back, and the mends (touch space, frozen input).
-#include "cleaning_fixture.h"
+#include "cleaning_fixture.hpp"
 
-#include "Level_Screen.h"
-#include "Setting_Playarea.h"
+#include "Level_Screen.hpp"
+#include "Setting_Playarea.hpp"
 
 #include "core/Random.hpp"
 

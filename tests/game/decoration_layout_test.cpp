@@ -1,9 +1,9 @@
 // Decoration scene layout: init (panel, keys, instant squeeze, view-scale polling), the items of both
 // rooms at their points, scales and z-orders (the floor's factor in double), the button rows, draw order.
-#include "decoration_fixture.h"
+#include "decoration_fixture.hpp"
 
-#include "DecorationRoom.h"
-#include "Setting_Playarea.h"
+#include "DecorationRoom.hpp"
+#include "Setting_Playarea.hpp"
 
 #include <algorithm>
 #include <tuple>

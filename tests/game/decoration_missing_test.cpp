@@ -1,6 +1,6 @@
 // Decoration levels over a pack missing pictures: a missing button stops the room's taps (both rooms),
 // an item that cannot be made is left out, an item whose next look is missing keeps its last one.
-#include "decoration_fixture.h"
+#include "decoration_fixture.hpp"
 
 namespace {
 

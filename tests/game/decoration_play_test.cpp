@@ -1,10 +1,10 @@
 // Decoration play: looks cycling per category with the wrap request, feedback of a tap, input pause,
 // hit test in the layer's space, praise draw, touch-ended line, Back and re-entry, the frozen-input mend.
-#include "decoration_fixture.h"
+#include "decoration_fixture.hpp"
 
-#include "DecorationRoom.h"
-#include "Level_Screen.h"
-#include "Setting_Playarea.h"
+#include "DecorationRoom.hpp"
+#include "Level_Screen.hpp"
+#include "Setting_Playarea.hpp"
 
 #include "core/Random.hpp"
 

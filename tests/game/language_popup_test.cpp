@@ -1,11 +1,11 @@
 // The language popup: its timeline, each of the eleven choices stored and shown on the rebuilt
 // main screen, closing, the background that takes every tap, and the strip that stays above it.
-#include "settings_frontend_fixture.h"
+#include "settings_frontend_fixture.hpp"
 
-#include "Baby_setting_panel.h"
-#include "LanguageSelection.h"
-#include "Level_Screen.h"
-#include "Main_Screen.h"
+#include "Baby_setting_panel.hpp"
+#include "LanguageSelection.hpp"
+#include "Level_Screen.hpp"
+#include "Main_Screen.hpp"
 
 #include "scene/Sprite.hpp"
 

@@ -1,9 +1,9 @@
 // The level screen: thumbnails and padlock, the dispatch to the play areas, the rate gate on
 // level 2 and its two states, home and Back, a squeezed layer and missing pictures.
-#include "settings_frontend_fixture.h"
+#include "settings_frontend_fixture.hpp"
 
-#include "Level_Screen.h"
-#include "Rate_Us_Popup_screen.h"
+#include "Level_Screen.hpp"
+#include "Rate_Us_Popup_screen.hpp"
 
 #include "particles/ParticleSystem.hpp"
 #include "scene/Sprite.hpp"

@@ -1,8 +1,8 @@
 // The loading screen: its fourteen elements, their scales by orientation, the timeline, input and
 // the replacement by the main screen at 10 s.
-#include "game/support/GameFixture.h"
+#include "game/support/GameFixture.hpp"
 
-#include "Loading_Screen.h"
+#include "Loading_Screen.hpp"
 
 #include "scene/GLView.hpp"
 #include "scene/Sprite.hpp"

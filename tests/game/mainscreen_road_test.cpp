@@ -1,12 +1,12 @@
 // The front end played from launch on a fresh data folder: loading, main screen timeline, Play,
 // the rate gate, level 2, a later run, a language change, Back and home, the play area's home.
-#include "support/GameFixture.h"
+#include "support/GameFixture.hpp"
 
-#include "Baby_setting_panel.h"
-#include "Level_Screen.h"
-#include "Main_Screen.h"
-#include "Rate_Us_Popup_screen.h"
-#include "Setting_Playarea.h"
+#include "Baby_setting_panel.hpp"
+#include "Level_Screen.hpp"
+#include "Main_Screen.hpp"
+#include "Rate_Us_Popup_screen.hpp"
+#include "Setting_Playarea.hpp"
 
 #include "scene/Sprite.hpp"
 

@@ -1,12 +1,12 @@
 // The main screen: title by stored or device language, the 0.5 s unfold and its input gate, the
 // tap tests (in the layer's space, also on a squeezed layer), the Back key and missing pictures.
-#include "settings_frontend_fixture.h"
+#include "settings_frontend_fixture.hpp"
 
-#include "Baby_setting_panel.h"
-#include "HotelRoomCleaning.h"
-#include "LanguageSelection.h"
-#include "Level_Screen.h"
-#include "Main_Screen.h"
+#include "Baby_setting_panel.hpp"
+#include "HotelRoomCleaning.hpp"
+#include "LanguageSelection.hpp"
+#include "Level_Screen.hpp"
+#include "Main_Screen.hpp"
 
 #include "scene/Sprite.hpp"
 

@@ -1,9 +1,9 @@
 // The rate popup on its own: its tall-frame layout and the cancel button's double scale, the rate
 // button's pulse, Rate tapped twice, silent taps on its background, board and title, and Back.
-#include "settings_frontend_fixture.h"
+#include "settings_frontend_fixture.hpp"
 
-#include "Level_Screen.h"
-#include "Rate_Us_Popup_screen.h"
+#include "Level_Screen.hpp"
+#include "Rate_Us_Popup_screen.hpp"
 
 #include "scene/Sprite.hpp"
 

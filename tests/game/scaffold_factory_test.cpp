@@ -1,14 +1,14 @@
 // The scaffold's factory and scene builder: cleared, initialised, autoreleased or destroyed.
-#include "game/support/GameFixture.h"
+#include "game/support/GameFixture.hpp"
 
-#include "Baby_setting_panel.h"
-#include "LanguageSelection.h"
-#include "Level_Screen.h"
-#include "Loading_Screen.h"
-#include "Main_Screen.h"
-#include "Rate_Us_Popup_screen.h"
-#include "ScreenScaffold.h"
-#include "Setting_Playarea.h"
+#include "Baby_setting_panel.hpp"
+#include "LanguageSelection.hpp"
+#include "Level_Screen.hpp"
+#include "Loading_Screen.hpp"
+#include "Main_Screen.hpp"
+#include "Rate_Us_Popup_screen.hpp"
+#include "ScreenScaffold.hpp"
+#include "Setting_Playarea.hpp"
 
 #include "core/Ref.hpp"
 #include "scene/GLView.hpp"

@@ -1,8 +1,8 @@
 // Input gating and its mend: a screen that leaves while its own switch-on helper still waits runs
 // it as it leaves, so the next screen does not start with input off for good.
-#include "game/support/GameFixture.h"
+#include "game/support/GameFixture.hpp"
 
-#include "ScreenScaffold.h"
+#include "ScreenScaffold.hpp"
 
 /// The screen that comes next; counts the taps it gets.
 class GateNextProbe : public ScreenLayer {

@@ -1,8 +1,8 @@
 // The view-scale protocol: poll the bridge every frame while `scale_view` is 1.0, then scale the
 // layer to (1, scale_view) once its vertical scale reads exactly 1.0.
-#include "game/support/GameFixture.h"
+#include "game/support/GameFixture.hpp"
 
-#include "ScreenScaffold.h"
+#include "ScreenScaffold.hpp"
 
 #include "scene/GLView.hpp"
 

@@ -1,12 +1,12 @@
 // The three screen classes (1024 x 768, 568 x 320, 480 x 320), with and without a banner factor:
 // every screen covers the window as at 1024 x 768 and taps on what is drawn land.
-#include "support/GameFixture.h"
+#include "support/GameFixture.hpp"
 
-#include "BathRoomDecoration.h"
-#include "HotelRoomCleaning.h"
-#include "Level_Screen.h"
-#include "Main_Screen.h"
-#include "RoomDecoration.h"
+#include "BathRoomDecoration.hpp"
+#include "HotelRoomCleaning.hpp"
+#include "Level_Screen.hpp"
+#include "Main_Screen.hpp"
+#include "RoomDecoration.hpp"
 
 #include <algorithm>
 #include <map>

@@ -1,11 +1,11 @@
 // The two settings strips: building, unfolding, the one-second lock, the sound switch, the
 // buttons' roles and bounces, each strip against its own table of differences.
-#include "settings_frontend_fixture.h"
+#include "settings_frontend_fixture.hpp"
 
-#include "Baby_setting_panel.h"
-#include "Level_Screen.h"
-#include "Main_Screen.h"
-#include "Setting_Playarea.h"
+#include "Baby_setting_panel.hpp"
+#include "Level_Screen.hpp"
+#include "Main_Screen.hpp"
+#include "Setting_Playarea.hpp"
 
 #include "actions/Actions.hpp"
 #include "scene/Layer.hpp"

@@ -4,7 +4,7 @@
 #include "particles/ParticleConfig.hpp"
 #include "particles/ParticleSystem.hpp"
 #include "render/Renderer.hpp"
-#include "support/AllocCounter.h"
+#include "support/AllocCounter.hpp"
 
 #include <gtest/gtest.h>
 

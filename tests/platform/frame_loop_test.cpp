@@ -1,6 +1,6 @@
 // The frame loop on a backend that records what it is asked: one frame's order, idle frames,
 // quitting, resizing, and the services a platform brings for the loop's lifetime.
-#include "support/TempFolder.h"
+#include "support/TempFolder.hpp"
 
 #include "audio/AudioEngine.hpp"
 #include "audio/RecordingAudioBackend.hpp"

@@ -1,5 +1,5 @@
 // The headless backend: posted input in order at the next pump, the virtual clock, screenshots.
-#include "support/TempFolder.h"
+#include "support/TempFolder.hpp"
 
 #include "platform/headless/HeadlessPlatform.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"

@@ -1,6 +1,6 @@
 // Damaged asset packs: every picture, sound and particle file in turn removed or replaced by
 // garbage, and every screen still builds and plays its path.
-#include "play_support.h"
+#include "play_support.hpp"
 
 #include "core/Assets.hpp"
 #include "particles/ParticleConfig.hpp"

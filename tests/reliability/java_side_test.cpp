@@ -1,9 +1,9 @@
 // The Java side misbehaving while every screen is played: a missing class, missing methods,
 // methods that throw, and banner factors of 0, below 0, NaN and infinity. The game goes on.
-#include "play_support.h"
+#include "play_support.hpp"
 
-#include "AdmobHelper.h"
-#include "Globals.h"
+#include "AdmobHelper.hpp"
+#include "Globals.hpp"
 
 #include "bridge/Jni.hpp"
 #include "bridge/Jvm.hpp"

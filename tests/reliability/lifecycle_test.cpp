@@ -1,10 +1,10 @@
 // Background and foreground on every screen, many times, with sound on and off: the music pauses
 // in the background and resumes only with sound on; the screen then plays on.
-#include "play_support.h"
+#include "play_support.hpp"
 
-#include "Baby_setting_panel.h"
-#include "Globals.h"
-#include "SettingsStrip.h"
+#include "Baby_setting_panel.hpp"
+#include "Globals.hpp"
+#include "SettingsStrip.hpp"
 
 #include "audio/AudioEngine.hpp"
 

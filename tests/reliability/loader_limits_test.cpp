@@ -1,6 +1,6 @@
 // Hostile loader input: a picture header claiming gigabytes, script numbers beyond float range or
 // too close to 0, endless scripts and lines.
-#include "Script.h"
+#include "Script.hpp"
 
 #include "core/Ref.hpp"
 #include "render/Texture.hpp"

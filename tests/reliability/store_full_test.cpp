@@ -1,6 +1,6 @@
 // A store that cannot save (full disk, a folder that cannot exist, a folder in place of the file):
 // each flush is one log line and the game plays on with what it has in memory.
-#include "store_play.h"
+#include "store_play.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The store among hostile files and other games: links, FIFOs and unreadable files planted in the data
 // folder never cost a byte of another file nor block the game; games sharing one folder never tear the
 // file and never drop each other's keys.
-#include "store_play.h"
+#include "store_play.hpp"
 
 #include "storage/SettingsStore.hpp"
-#include "support/Child.h"
+#include "support/Child.hpp"
 
 #include <gtest/gtest.h>
 

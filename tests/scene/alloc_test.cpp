@@ -1,6 +1,6 @@
 // Steady-state frames of a running scene allocate nothing.
 #include "scene/SceneTestSupport.hpp"
-#include "support/AllocCounter.h"
+#include "support/AllocCounter.hpp"
 #include "ui/Menu.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)

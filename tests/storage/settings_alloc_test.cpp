@@ -1,6 +1,6 @@
 // Reading a key every frame must not allocate: counts allocations around getInteger.
 #include "storage/SettingsStore.hpp"
-#include "support/AllocCounter.h"
+#include "support/AllocCounter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "core/Log.hpp"
 #include "core/Trace.hpp"
-#include "support/Child.h"
+#include "support/Child.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Counts the heap allocations of the program that links it: replaces the global operator new and delete,
 // or, under the address sanitizer, listens to its allocator.
-#include "support/AllocCounter.h"
+#include "support/AllocCounter.hpp"
 
 #include <atomic>
 #include <cstdlib>

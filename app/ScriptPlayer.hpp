@@ -1,7 +1,7 @@
 // A runner script played one frame at a time, for backends that own the pace (a browser).
 #pragma once
 
-#include "Script.h"
+#include "Script.hpp"
 
 #include "events/Event.hpp"
 

@@ -2,15 +2,15 @@
 // them, Back), for the damaged-pack, Java-side and lifecycle tests.
 #pragma once
 
-#include "game/support/GameFixture.h"
+#include "game/support/GameFixture.hpp"
 
-#include "BathRoomDecoration.h"
-#include "HotelRoomCleaning.h"
-#include "Level_Screen.h"
-#include "Loading_Screen.h"
-#include "Main_Screen.h"
-#include "RoomCleaning.h"
-#include "RoomDecoration.h"
+#include "BathRoomDecoration.hpp"
+#include "HotelRoomCleaning.hpp"
+#include "Level_Screen.hpp"
+#include "Loading_Screen.hpp"
+#include "Main_Screen.hpp"
+#include "RoomCleaning.hpp"
+#include "RoomDecoration.hpp"
 
 #include "scene/Sprite.hpp"
 #include "ui/Menu.hpp"

@@ -2,11 +2,11 @@
 // pick up the tool, rub a spot, clear the room.
 #pragma once
 
-#include "support/GameFixture.h"
+#include "support/GameFixture.hpp"
 
-#include "Globals.h"
-#include "HotelRoomCleaning.h"
-#include "RoomCleaning.h"
+#include "Globals.hpp"
+#include "HotelRoomCleaning.hpp"
+#include "RoomCleaning.hpp"
 
 #include "core/Assets.hpp"
 #include "render/Texture.hpp"

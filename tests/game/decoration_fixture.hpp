@@ -2,11 +2,11 @@
 // some pictures), with the taps a player makes and trace queries since a frame.
 #pragma once
 
-#include "support/GameFixture.h"
+#include "support/GameFixture.hpp"
 
-#include "BathRoomDecoration.h"
-#include "Globals.h"
-#include "RoomDecoration.h"
+#include "BathRoomDecoration.hpp"
+#include "Globals.hpp"
+#include "RoomDecoration.hpp"
 
 #include "core/Assets.hpp"
 #include "particles/ParticleConfig.hpp"

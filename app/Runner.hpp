@@ -1,7 +1,7 @@
 // Plays a parsed script on the headless runtime, one command after another.
 #pragma once
 
-#include "Script.h"
+#include "Script.hpp"
 
 #include <vector>
 

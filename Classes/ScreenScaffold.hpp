@@ -2,8 +2,8 @@
 // wiring, input gating and the view-scale protocol, written once.
 #pragma once
 
-#include "AdmobHelper.h"
-#include "Globals.h"
+#include "AdmobHelper.hpp"
+#include "Globals.hpp"
 
 #include "actions/Actions.hpp"
 #include "audio/AudioEngine.hpp"

@@ -1,7 +1,7 @@
 // Baby_setting_panel: the main screen's fold-out button strip (rate, sound, more games, share).
 #pragma once
 
-#include "SettingsStrip.h"
+#include "SettingsStrip.hpp"
 
 #include "scene/Layer.hpp"
 #include "ui/Menu.hpp"

@@ -2,7 +2,7 @@
 // a fresh data folder, globals, audio and store reset, and trace queries.
 #pragma once
 
-#include "Globals.h"
+#include "Globals.hpp"
 
 #include "audio/AudioEngine.hpp"
 #include "core/Assets.hpp"

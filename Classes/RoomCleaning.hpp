@@ -1,40 +1,39 @@
-// HotelRoomCleaning: level 1, the hotel room: eight pulsing pieces of trash, a broom, three dirt spots with
-// markers.
+// RoomCleaning: level 2, the bedroom: seven pieces of trash, a mop, one dirt spot without a marker.
 #pragma once
 
-#include "CleaningPlay.h"
-#include "ScreenScaffold.h"
+#include "CleaningPlay.hpp"
+#include "ScreenScaffold.hpp"
 
-class HotelRoomCleaning : public ScreenLayer {
+class RoomCleaning : public ScreenLayer {
 public:
-    static constexpr int N = 8;
-    static constexpr int D = 3;
+    static constexpr int N = 7;
+    static constexpr int D = 1;
     static constexpr cleaning::Table table{
-        "HotelRoomDecoration.png",
-        &setting_Hotelcleaning,
+        "RoomCleaning_BG.png",
+        &setting_cleaning,
         N,
-        "Hotel_Cleaning_view_Trash_%d.png",
-        true,
+        "Cleaning_view_Trash %d.png",
+        false,
         D,
-        true,
-        {"Hotel_Cleaning_view_Dust1.png", "Hotel_Cleaning_view_Dust2.png", "Hotel_Cleaning_view_Dust3.png"},
-        "HotelCleaning_Broom.png",
-        5000,
-        {{{792.539795f, 168.355057f, 0},
-          {253.42662f, 161.366562f, 0},
-          {324.310028f, 299.139923f, 0},
-          {505.012726f, 190.318909f, 0},
-          {596.861694f, 148.387878f, 0},
-          {370.234467f, 190.318909f, 0},
-          {197.5186f, 278.174408f, 0},
-          {339.2854f, 105.458519f, 0}}},
-        {{{606, 425}, {300.349426f, 267.192444f}, {672, 199}}},
+        false,
+        {"Cleaning_view_Dust.png", nullptr, nullptr},
+        "Cleaning_view_Mop.png",
+        1000,
+        {{{788.546326f, 272, 100},
+          {339.2854f, 274, 100},
+          {251.429916f, 180, 80},
+          {445.111267f, 227, 100},
+          {604.848511f, 220, 100},
+          {580.887939f, 299, 100},
+          {760.592346f, 171, 80},
+          {0, 0, 0}}},
+        {{{516.993042f, 144.325485f}, {0, 0}, {0, 0}}},
     };
 
-    static HotelRoomCleaning* create();
+    static RoomCleaning* create();
     static eng::Scene* createScene();
-    HotelRoomCleaning();
-    ~HotelRoomCleaning() override;
+    RoomCleaning();
+    ~RoomCleaning() override;
 
     bool init() override;
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
@@ -55,12 +54,10 @@ public:
     eng::Sprite* image_garbauge[N + 1] = {}; // 1 to N used
     eng::Sprite* dustbin_mouth = nullptr;
     eng::Sprite* dust_spot[D] = {};
-    eng::Sprite* dust_hint[3] = {};
     eng::Sprite* clean_tool = nullptr;
     eng::Sprite* touch_probe = nullptr;
     eng::Sprite* hint_hand = nullptr;
     bool tool_held = false;
-    bool dust_dirty[3] = {};
     int trash_collected = 0;
     int selected_trash = 0;
     int touch_log_no = 0;
@@ -69,5 +66,5 @@ public:
     float particle_y = 0;
 
 private:
-    friend struct cleaning::Play<HotelRoomCleaning>;
+    friend struct cleaning::Play<RoomCleaning>;
 };

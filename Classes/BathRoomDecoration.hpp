@@ -2,8 +2,8 @@
 // play.
 #pragma once
 
-#include "DecorationRoom.h"
-#include "ScreenScaffold.h"
+#include "DecorationRoom.hpp"
+#include "ScreenScaffold.hpp"
 
 class BathRoomDecoration : public ScreenLayer {
 public:

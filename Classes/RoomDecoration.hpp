@@ -1,8 +1,8 @@
 // RoomDecoration: level 3, a bedroom of ten categories with six looks each, on the shared decoration play.
 #pragma once
 
-#include "DecorationRoom.h"
-#include "ScreenScaffold.h"
+#include "DecorationRoom.hpp"
+#include "ScreenScaffold.hpp"
 
 class RoomDecoration : public ScreenLayer {
 public:

@@ -1,7 +1,7 @@
 // Loading_Screen: the first scene of every run, a ten-second animation before the main screen.
 #pragma once
 
-#include "ScreenScaffold.h"
+#include "ScreenScaffold.hpp"
 
 namespace eng {
 class Sprite;

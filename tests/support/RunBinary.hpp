@@ -1,7 +1,7 @@
 // What the tests that run the built trelvask binary share: its path, shell quoting, a scratch folder.
 #pragma once
 
-#include "support/TempFolder.h"
+#include "support/TempFolder.hpp"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Runs the built trelvask binary and reads its JSON lines (the runner tests' helpers).
 #pragma once
 
-#include "support/RunBinary.h"
+#include "support/RunBinary.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Main_Screen: the title screen with Play, the video-ad button, the language button and the settings strip.
 #pragma once
 
-#include "ScreenScaffold.h"
+#include "ScreenScaffold.hpp"
 
 namespace eng {
 class Sprite;

@@ -1,7 +1,7 @@
 // Running the built game as a separate process from the desktop tests.
 #pragma once
 
-#include "support/RunBinary.h"
+#include "support/RunBinary.hpp"
 
 #include <cstdio>
 #include <string>

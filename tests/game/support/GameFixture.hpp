@@ -1,8 +1,8 @@
 // Shared fixture of the game tests: a fresh headless game per test, launched the way the app starts.
 #pragma once
 
-#include "Globals.h"
-#include "support/TempFolder.h"
+#include "Globals.hpp"
+#include "support/TempFolder.hpp"
 
 #include "audio/AudioEngine.hpp"
 #include "bridge/Jni.hpp"

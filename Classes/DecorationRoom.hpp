@@ -2,9 +2,9 @@
 // and one implementation builds the scene and steps an item to its next look at every tap.
 #pragma once
 
-#include "Globals.h"
-#include "ScreenScaffold.h"
-#include "Setting_Playarea.h"
+#include "Globals.hpp"
+#include "ScreenScaffold.hpp"
+#include "Setting_Playarea.hpp"
 
 #include "actions/Actions.hpp"
 #include "core/Log.hpp"

@@ -1,7 +1,7 @@
 // Setting_Playarea: the fold-out button strip of every play area (home, sound, more games, share).
 #pragma once
 
-#include "SettingsStrip.h"
+#include "SettingsStrip.hpp"
 
 #include "scene/Layer.hpp"
 #include "ui/Menu.hpp"

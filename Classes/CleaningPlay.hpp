@@ -2,9 +2,9 @@
 // completion, over each level's table of differences and its own fields.
 #pragma once
 
-#include "Globals.h"
-#include "ScreenScaffold.h"
-#include "Setting_Playarea.h"
+#include "Globals.hpp"
+#include "ScreenScaffold.hpp"
+#include "Setting_Playarea.hpp"
 
 #include "actions/Actions.hpp"
 #include "core/Log.hpp"

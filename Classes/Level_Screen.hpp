@@ -1,7 +1,7 @@
 // Level_Screen: the map of the four levels, the padlock on level 2 and the dispatch to the play areas.
 #pragma once
 
-#include "ScreenScaffold.h"
+#include "ScreenScaffold.hpp"
 
 namespace eng {
 class Sprite;

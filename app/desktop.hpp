@@ -1,7 +1,7 @@
 // The desktop game: the SDL backend, the desktop Java side and the frame loop put together.
 #pragma once
 
-#include "Flags.h"
+#include "Flags.hpp"
 
 namespace app {
 
