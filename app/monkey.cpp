@@ -211,7 +211,6 @@ private:
     // per frame
     int m_inputOffFrames = 0;
     eng::Node* m_screen = nullptr;
-    long long m_screenRequests = -1;
     std::int64_t m_screenSince = 0;
 
     // the store as the monkey found it

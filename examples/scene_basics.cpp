@@ -51,7 +51,7 @@ public:
         // Two seconds to cross most of the window.
         m_ball->runAction(eng::MoveBy::create(2.0f, {800, 0}));
 
-        m_button = eng::MenuItemImage::create("button.png", "button-down.png", [this](eng::Ref*) {
+        m_button = eng::MenuItemImage::create("button.png", "button-down.png", [](eng::Ref*) {
             std::printf("frame %lld: button pressed\n",
                         static_cast<long long>(eng::Director::instance().frameIndex()));
         });

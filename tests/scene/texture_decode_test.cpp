@@ -215,7 +215,10 @@ TEST_F(DecodeAheadTest, ClearingOrStoppingMidwayLosesNothing) {
     on();
     std::vector<RefPtr<Texture>> kept;
     for (int i = 0; i < 12; ++i) {
-        const std::string name = "g" + std::to_string(i) + ".png";
+        // Built in steps: GCC 12 at -O3 warns falsely (-Wrestrict) on "g" + to_string(i) + ".png".
+        std::string name = "g";
+        name += std::to_string(i);
+        name += ".png";
         ASSERT_TRUE(writeGradient(dir() + "/" + name, 200 + i, 150));
         kept.emplace_back(TextureCache::instance().get(name));
         ASSERT_NE(kept.back().get(), nullptr);
