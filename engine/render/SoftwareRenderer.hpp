@@ -75,6 +75,9 @@ private:
         Color4 color;
         BlendMode blend = BlendMode::Normal;
         Mask mask;
+        /// Every pixel it covers is overwritten with an opaque one (an opaque picture or fill at
+        /// full opacity, normal blending, no mask): what lies below it there cannot show.
+        bool overwrites = false;
     };
 
     static constexpr int kBandsPerThread = 8;
@@ -82,6 +85,7 @@ private:
 
     void runBands();
     void runBand(int rowFrom, int rowTo);
+    [[nodiscard]] bool covers(const Command& c, int rowFrom, int rowTo) const;
     void fillBand(const Command& c, int rowFrom, int rowTo);
     void textureBand(const Command& c, int rowFrom, int rowTo);
     void worker();
