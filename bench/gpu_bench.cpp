@@ -271,6 +271,100 @@ TRELVASK_GPU_BENCH(cleaning_2, Cleaning2);
 TRELVASK_GPU_BENCH(decoration_3, Decoration3);
 TRELVASK_GPU_BENCH(decoration_4, Decoration4);
 
+// Fill: the loading screen and a decoration level (each a full-frame background picture under
+// its art) drawn by the GPU renderer (glFinish after each frame) and by the software renderer on
+// one thread, medians of 120 frames, wall and CPU time: what the pixels cost. scripts/bench runs it
+// with LP_NUM_THREADS=1 too, llvmpipe rasterizing on one thread.
+void fillBench(benchmark::State& state, Screen which) {
+    const eng::Size frame{static_cast<float>(state.range(0)), static_cast<float>(state.range(1))};
+    for (auto _ : state) {
+        const eng::DecodingAhead decoding;
+        std::string why;
+        std::unique_ptr<eng::EglContext> context = eng::EglContext::create(&why);
+        if (!context) {
+            state.SkipWithError(("no OpenGL ES context: " + why).c_str());
+            return;
+        }
+        auto gpu = eng::Gles2Renderer::create(&why);
+        if (!gpu) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        gpu->warmUp();
+        eng::Gles2Target target;
+        gpu->setTarget(&target);
+        eng::SoftwareRenderer software(1);
+        {
+            GameRun g(true, frame);
+            std::function<void()> step = reach(g, which, why);
+            if (!step) {
+                state.SkipWithError(("the screen could not be reached: " + why).c_str());
+                return;
+            }
+            for (int i = 0; i < 10000 && eng::TextureCache::instance().readAheadDone() <
+                                             eng::TextureCache::instance().readAhead();
+                 ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            for (int i = 0; i < kWarmFrames; ++i) {
+                step();
+                eng::Director::instance().draw(*gpu);
+                glFinish();
+                eng::Director::instance().draw(software);
+            }
+            std::vector<double> whole;
+            std::vector<double> wholeCpu; // every thread of the process: llvmpipe's rasterizers too
+            std::vector<double> submit;
+            std::vector<double> soft;
+            std::vector<double> softCpu;
+            for (int f = 0; f < kFrames; ++f) {
+                step();
+                const double w0 = wallUs();
+                const double p0 = processCpuSeconds();
+                const double c0 = threadCpuUs();
+                eng::Director::instance().draw(*gpu);
+                const double c1 = threadCpuUs();
+                glFinish();
+                const double p1 = processCpuSeconds();
+                const double w1 = wallUs();
+                eng::Director::instance().draw(software);
+                const double c2 = threadCpuUs();
+                const double w2 = wallUs();
+                whole.push_back(w1 - w0);
+                wholeCpu.push_back((p1 - p0) * 1e6);
+                submit.push_back(c1 - c0);
+                soft.push_back(w2 - w1);
+                softCpu.push_back(c2 - c1);
+            }
+            // Medians and CPU time: a machine shared with other work moves wall-time means most.
+            state.SetIterationTime(std::max(1e-9, mean(whole) * kFrames / 1e6));
+            state.counters["gpu_frame_median_ms"] = percentile(whole, 0.5) / 1000.0;
+            state.counters["gpu_frame_mean_ms"] = mean(whole) / 1000.0;
+            state.counters["gpu_frame_cpu_median_ms"] = percentile(wholeCpu, 0.5) / 1000.0;
+            state.counters["submit_cpu_median_us"] = percentile(submit, 0.5);
+            state.counters["software_1_median_ms"] = percentile(soft, 0.5) / 1000.0;
+            state.counters["software_1_mean_ms"] = mean(soft) / 1000.0;
+            state.counters["software_1_cpu_median_ms"] = percentile(softCpu, 0.5) / 1000.0;
+            state.SetLabel(gpu->description());
+        }
+        gpu.reset();
+    }
+}
+
+#define TRELVASK_FILL_BENCH(name, which)                                                                     \
+    void BM_Fill_##name(benchmark::State& s) {                                                               \
+        fillBench(s, Screen::which);                                                                         \
+    }                                                                                                        \
+    BENCHMARK(BM_Fill_##name)                                                                                \
+        ->Args({1024, 768})                                                                                  \
+        ->Args({2400, 1080})                                                                                 \
+        ->Iterations(1)                                                                                      \
+        ->UseManualTime()                                                                                    \
+        ->Unit(benchmark::kMillisecond)
+
+TRELVASK_FILL_BENCH(loading, Loading);
+TRELVASK_FILL_BENCH(decoration_3, Decoration3);
+
 /// The GPU renderer, each frame waited for (glFinish) as a window's swap would.
 class FinishedFrames : public eng::Renderer {
 public:

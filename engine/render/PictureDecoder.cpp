@@ -39,15 +39,18 @@ DecodedPicture decodePicture(const std::string& path, int width, int height) {
     }
     // The file holds straight alpha; the renderers blend premultiplied.
     std::vector<std::uint8_t>& px = out.pixels;
+    bool opaque = true;
     for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
         const unsigned a = px[i + 3];
         if (a != 255) {
+            opaque = false;
             for (int c = 0; c < 3; ++c) {
                 px[i + c] = static_cast<std::uint8_t>((px[i + c] * a + 127) / 255);
             }
         }
     }
     out.ok = true;
+    out.opaque = opaque;
     return out;
 }
 

@@ -22,6 +22,7 @@ struct DecodedPicture {
     int width = 0;
     int height = 0;
     bool ok = false;
+    bool opaque = false; // every alpha 255: drawn without blending
 };
 
 /// Reads a PNG file whole. `width` and `height` above 0 are the size its header gave earlier: a

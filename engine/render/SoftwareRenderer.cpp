@@ -110,6 +110,76 @@ void store(std::uint8_t* p, std::uint32_t c) {
     p[3] = static_cast<std::uint8_t>(c >> 24);
 }
 
+// Frame pixels to texture content (u right, v up) and the rows and columns a picture may cover.
+struct Placement {
+    double ia = 0, ib = 0, ic = 0, id = 0, itx = 0, ity = 0;
+    int y0 = 0, y1 = -1, x0 = 0, x1 = -1; // empty when y0 > y1
+};
+
+Placement placement(const AffineTransform& toFrame, int tw, int th, int width, int height) {
+    Placement p;
+    const double det =
+        static_cast<double>(toFrame.a) * toFrame.d - static_cast<double>(toFrame.b) * toFrame.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12) {
+        return p;
+    }
+    // In doubles so long spans do not drift.
+    p.ia = toFrame.d / det;
+    p.ib = -toFrame.b / det;
+    p.ic = -toFrame.c / det;
+    p.id = toFrame.a / det;
+    p.itx = (static_cast<double>(toFrame.c) * toFrame.ty - static_cast<double>(toFrame.d) * toFrame.tx) / det;
+    p.ity = (static_cast<double>(toFrame.b) * toFrame.tx - static_cast<double>(toFrame.a) * toFrame.ty) / det;
+
+    const auto fw = static_cast<float>(tw);
+    const auto fh = static_cast<float>(th);
+    const Vec2 corners[4] = {toFrame.apply({0, 0}), toFrame.apply({fw, 0}), toFrame.apply({0, fh}),
+                             toFrame.apply({fw, fh})};
+    float minY = corners[0].y;
+    float maxY = corners[0].y;
+    float minX = corners[0].x;
+    float maxX = corners[0].x;
+    for (const Vec2& c : corners) {
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+    }
+    if (!std::isfinite(minX + maxX + minY + maxY)) {
+        return p;
+    }
+    p.y0 = std::max(0, static_cast<int>(std::floor(minY)));
+    p.y1 = std::min(height - 1, static_cast<int>(std::ceil(maxY)));
+    p.x0 = std::max(0, static_cast<int>(std::floor(minX)));
+    p.x1 = std::min(width - 1, static_cast<int>(std::ceil(maxX)));
+    if (p.x0 > p.x1) {
+        p.y1 = p.y0 - 1;
+    }
+    return p;
+}
+
+// The columns [first, last] of row y whose pixel centres lie inside the picture; empty: first > last.
+void rowSpan(const Placement& p, int tw, int th, int y, int& first, int& last) {
+    const double py = static_cast<double>(y) + 0.5;
+    first = p.x0;
+    last = p.x1;
+    solveSpan(p.ic * py + p.itx, p.ia, 0.0, tw, first, last);
+    solveSpan(p.id * py + p.ity, p.ib, 0.0, th, first, last);
+}
+
+// The columns and rows of the pixels whose centres lie inside the rectangle.
+void fillBounds(const Rect& r, int width, int height, int& x0, int& x1, int& y0, int& y1) {
+    x0 = std::max(0, static_cast<int>(std::ceil(r.minX() - 0.5f)));
+    x1 = std::min(width - 1, static_cast<int>(std::ceil(r.maxX() - 0.5f)) - 1);
+    y0 = std::max(0, static_cast<int>(std::ceil(r.minY() - 0.5f)));
+    y1 = std::min(height - 1, static_cast<int>(std::ceil(r.maxY() - 0.5f)) - 1);
+}
+
+// Tint in 0..256 fixed point.
+unsigned fixed256(float v) {
+    return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 256));
+}
+
 } // namespace
 
 SoftwareRenderer::SoftwareRenderer(unsigned threads) {
@@ -187,6 +257,7 @@ void SoftwareRenderer::fillRect(const Rect& r, Color4 color) {
     c.rect = r;
     c.color = color;
     c.mask = m_mask;
+    c.overwrites = toByte(color.a) == 255 && (!m_mask.on || m_mask.all);
     m_commands.push_back(c);
 }
 
@@ -208,6 +279,9 @@ void SoftwareRenderer::drawTexture(const Texture& tex, const AffineTransform& to
     c.color = tint;
     c.blend = blend;
     c.mask = m_mask;
+    // Bilinear mixes of opaque texels are opaque, and so is a tint of full alpha.
+    c.overwrites =
+        tex.opaque() && fixed256(tint.a) == 256 && blend == BlendMode::Normal && (!m_mask.on || m_mask.all);
     m_commands.push_back(c);
 }
 
@@ -282,12 +356,23 @@ void SoftwareRenderer::runBand(int rowFrom, int rowTo) {
     const std::uint32_t clear = static_cast<std::uint32_t>(toByte(m_clear.r)) |
                                 (static_cast<std::uint32_t>(toByte(m_clear.g)) << 8) |
                                 (static_cast<std::uint32_t>(toByte(m_clear.b)) << 16) | 0xFF000000u;
-    std::uint8_t* p = &m_pixels[static_cast<std::size_t>(rowFrom) * m_width * 4];
-    const std::size_t n = static_cast<std::size_t>(rowTo - rowFrom) * m_width;
-    for (std::size_t i = 0; i < n; ++i) {
-        store(p + i * 4, clear);
+    // The band starts at the last draw that overwrites all of it (a background picture): the clear
+    // and the draws below it would not show.
+    std::size_t first = m_commands.size();
+    while (first > 0 && !covers(m_commands[first - 1], rowFrom, rowTo)) {
+        --first;
     }
-    for (const Command& c : m_commands) {
+    if (first == 0) {
+        std::uint8_t* p = &m_pixels[static_cast<std::size_t>(rowFrom) * m_width * 4];
+        const std::size_t n = static_cast<std::size_t>(rowTo - rowFrom) * m_width;
+        for (std::size_t i = 0; i < n; ++i) {
+            store(p + i * 4, clear);
+        }
+    } else {
+        --first;
+    }
+    for (std::size_t i = first; i < m_commands.size(); ++i) {
+        const Command& c = m_commands[i];
         if (c.texture) {
             textureBand(c, rowFrom, rowTo);
         } else {
@@ -296,14 +381,46 @@ void SoftwareRenderer::runBand(int rowFrom, int rowTo) {
     }
 }
 
+bool SoftwareRenderer::covers(const Command& c, int rowFrom, int rowTo) const {
+    if (!c.overwrites) {
+        return false;
+    }
+    if (!c.texture) {
+        int x0 = 0;
+        int x1 = 0;
+        int y0 = 0;
+        int y1 = 0;
+        fillBounds(c.rect, m_width, m_height, x0, x1, y0, y1);
+        return x0 == 0 && x1 == m_width - 1 && y0 <= rowFrom && y1 >= rowTo - 1;
+    }
+    const int tw = c.texture->width();
+    const int th = c.texture->height();
+    const Placement p = placement(c.toFrame, tw, th, m_width, m_height);
+    if (p.x0 != 0 || p.x1 != m_width - 1 || p.y0 > rowFrom || p.y1 < rowTo - 1) {
+        return false;
+    }
+    // Exactly the spans textureBand draws, row by row.
+    for (int y = rowFrom; y < rowTo; ++y) {
+        int first = 0;
+        int last = 0;
+        rowSpan(p, tw, th, y, first, last);
+        if (first != 0 || last != m_width - 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void SoftwareRenderer::fillBand(const Command& cmd, int rowFrom, int rowTo) {
     const Rect& r = cmd.rect;
     const float alpha = std::clamp(cmd.color.a, 0.0f, 1.0f);
-    // Pixels whose centres lie inside the rectangle.
-    const int x0 = std::max(0, static_cast<int>(std::ceil(r.minX() - 0.5f)));
-    const int x1 = std::min(m_width - 1, static_cast<int>(std::ceil(r.maxX() - 0.5f)) - 1);
-    const int y0 = std::max(rowFrom, static_cast<int>(std::ceil(r.minY() - 0.5f)));
-    const int y1 = std::min(rowTo - 1, static_cast<int>(std::ceil(r.maxY() - 0.5f)) - 1);
+    int x0 = 0;
+    int x1 = 0;
+    int y0 = 0;
+    int y1 = 0;
+    fillBounds(r, m_width, m_height, x0, x1, y0, y1);
+    y0 = std::max(y0, rowFrom);
+    y1 = std::min(y1, rowTo - 1);
     const std::uint32_t src = static_cast<std::uint32_t>(toByte(cmd.color.r * alpha)) |
                               (static_cast<std::uint32_t>(toByte(cmd.color.g * alpha)) << 8) |
                               (static_cast<std::uint32_t>(toByte(cmd.color.b * alpha)) << 16) |
@@ -315,7 +432,8 @@ void SoftwareRenderer::fillBand(const Command& cmd, int rowFrom, int rowTo) {
                 continue;
             }
             std::uint8_t* d = row + x * 4;
-            store(d, blendOver(src, packed(d), BlendMode::Normal));
+            // Over an opaque colour nothing of what lies below is left.
+            store(d, (src >> 24) == 255 ? src : blendOver(src, packed(d), BlendMode::Normal));
         }
     }
 }
@@ -333,77 +451,39 @@ void SoftwareRenderer::textureBand(const Command& cmd, int rowFrom, int rowTo) {
     if (tw <= 0 || th <= 0 || alpha <= 0 || m_width == 0 || m_height == 0) {
         return;
     }
-    const double det =
-        static_cast<double>(toFrame.a) * toFrame.d - static_cast<double>(toFrame.b) * toFrame.c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) {
+    const Placement p = placement(toFrame, tw, th, m_width, m_height);
+    const int yFrom = std::max(p.y0, rowFrom);
+    const int yTo = std::min(p.y1, rowTo - 1);
+    if (yFrom > yTo) {
         return;
     }
-    // Frame pixel -> texture content (u right, v up), in doubles so long spans do not drift.
-    const double ia = toFrame.d / det;
-    const double ib = -toFrame.b / det;
-    const double ic = -toFrame.c / det;
-    const double id = toFrame.a / det;
-    const double itx =
-        (static_cast<double>(toFrame.c) * toFrame.ty - static_cast<double>(toFrame.d) * toFrame.tx) / det;
-    const double ity =
-        (static_cast<double>(toFrame.b) * toFrame.tx - static_cast<double>(toFrame.a) * toFrame.ty) / det;
-
-    const float fw = static_cast<float>(tw);
     const float fh = static_cast<float>(th);
-    const Vec2 corners[4] = {toFrame.apply({0, 0}), toFrame.apply({fw, 0}), toFrame.apply({0, fh}),
-                             toFrame.apply({fw, fh})};
-    float minY = corners[0].y;
-    float maxY = corners[0].y;
-    float minX = corners[0].x;
-    float maxX = corners[0].x;
-    for (const Vec2& c : corners) {
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-    }
-    if (!std::isfinite(minX + maxX + minY + maxY)) {
-        return;
-    }
-    const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
-    const int y1 = std::min(m_height - 1, static_cast<int>(std::ceil(maxY)));
-    const int yFrom = std::max(y0, rowFrom);
-    const int yTo = std::min(y1, rowTo - 1);
-    const int bx0 = std::max(0, static_cast<int>(std::floor(minX)));
-    const int bx1 = std::min(m_width - 1, static_cast<int>(std::ceil(maxX)));
-    if (yFrom > yTo || bx0 > bx1) {
-        return;
-    }
 
     // Tint in 0..256 fixed point, alpha folded in because the pictures are premultiplied.
-    const auto fixed = [](float v) {
-        return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 256));
-    };
-    const unsigned mul[4] = {fixed(tint.r * alpha), fixed(tint.g * alpha), fixed(tint.b * alpha),
-                             fixed(alpha)};
+    const unsigned mul[4] = {fixed256(tint.r * alpha), fixed256(tint.g * alpha), fixed256(tint.b * alpha),
+                             fixed256(alpha)};
     const bool plain = mul[0] == 256 && mul[1] == 256 && mul[2] == 256 && mul[3] == 256;
 
     const std::uint8_t* src = cmd.texels;
     const int stride = tw * 4;
     // Texel coordinates in 16.16 fixed point: s across, t down the stored rows, centres at half units.
     const double k = 65536.0;
-    const auto dsdx = static_cast<std::int64_t>(std::llround(ia * k));
-    const auto dtdx = static_cast<std::int64_t>(std::llround(-ib * k));
+    const auto dsdx = static_cast<std::int64_t>(std::llround(p.ia * k));
+    const auto dtdx = static_cast<std::int64_t>(std::llround(-p.ib * k));
     for (int y = yFrom; y <= yTo; ++y) {
         const double py = static_cast<double>(y) + 0.5;
-        // u = ia * px + ic * py + itx along the row, likewise v.
-        const double u0 = ic * py + itx;
-        const double v0 = id * py + ity;
-        int first = bx0;
-        int last = bx1;
-        solveSpan(u0, ia, 0.0, tw, first, last);
-        solveSpan(v0, ib, 0.0, th, first, last);
+        int first = 0;
+        int last = 0;
+        rowSpan(p, tw, th, y, first, last);
         if (first > last) {
             continue;
         }
+        // u = ia * px + ic * py + itx along the row, likewise v.
+        const double u0 = p.ic * py + p.itx;
+        const double v0 = p.id * py + p.ity;
         const double px0 = static_cast<double>(first) + 0.5;
-        std::int64_t sf = std::llround((u0 + ia * px0 - 0.5) * k);
-        std::int64_t tf = std::llround((fh - (v0 + ib * px0) - 0.5) * k);
+        std::int64_t sf = std::llround((u0 + p.ia * px0 - 0.5) * k);
+        std::int64_t tf = std::llround((fh - (v0 + p.ib * px0) - 0.5) * k);
         std::uint8_t* row = &m_pixels[static_cast<std::size_t>(y) * m_width * 4];
         for (int x = first; x <= last; ++x, sf += dsdx, tf += dtdx) {
             if (mask.on && mask.hides(static_cast<float>(x) + 0.5f, static_cast<float>(py))) {

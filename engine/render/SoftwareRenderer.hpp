@@ -14,12 +14,14 @@ namespace eng {
 
 /// Textured parallelograms through any affine transform (bilinear sampling), tint and opacity,
 /// normal (premultiplied over) and additive blending, filled rectangles and a pie-slice mask.
-/// The buffer is RGBA8, rows from the top, cleared to opaque black by beginFrame, so every
+/// The buffer is RGBA8, rows from the top, cleared to opaque black (the clear colour), so every
 /// pixel stays opaque.
 ///
 /// Draws are recorded and carried out by endFrame, in order, in horizontal bands that worker
 /// threads take one after another, several per thread (a band sees every draw, so the result
-/// does not depend on the number of threads or bands). Work per draw is proportional to the pixels it covers;
+/// does not depend on the number of threads or bands). A band starts at the last draw that overwrites all
+/// of it with opaque pixels (a background picture): neither the clear nor the draws below it are done
+/// there. Work per draw is proportional to the pixels it covers;
 /// once the frame size and the number of draws are stable nothing is allocated per frame. The pictures drawn
 /// must live until endFrame. A picture still to decode is decoded (or waited for, see
 /// TextureCache::setDecodeAhead) on the calling thread when drawn.
@@ -75,6 +77,9 @@ private:
         Color4 color;
         BlendMode blend = BlendMode::Normal;
         Mask mask;
+        /// Every pixel it covers is overwritten with an opaque one (an opaque picture or fill at
+        /// full opacity, normal blending, no mask): what lies below it there cannot show.
+        bool overwrites = false;
     };
 
     static constexpr int kBandsPerThread = 8;
@@ -82,6 +87,7 @@ private:
 
     void runBands();
     void runBand(int rowFrom, int rowTo);
+    [[nodiscard]] bool covers(const Command& c, int rowFrom, int rowTo) const;
     void fillBand(const Command& c, int rowFrom, int rowTo);
     void textureBand(const Command& c, int rowFrom, int rowTo);
     void worker();

@@ -24,6 +24,13 @@ Texture* Texture::create(int width, int height, std::vector<std::uint8_t> pixels
     t->m_width = width;
     t->m_height = height;
     t->m_pixels = std::move(pixels);
+    t->m_opaque = true;
+    for (std::size_t i = 3; i < t->m_pixels.size(); i += 4) {
+        if (t->m_pixels[i] != 255) {
+            t->m_opaque = false;
+            break;
+        }
+    }
     t->m_name = std::move(name);
     t->autorelease();
     return t;
@@ -77,10 +84,12 @@ void Texture::keep(DecodedPicture&& picture) const {
     m_decoded = true;
     // A picture read ahead was not checked against this header yet.
     if (!picture.ok || picture.width != m_width || picture.height != m_height) {
+        m_opaque = false;
         m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4, 0);
         log::write("Texture: cannot decode picture %s", m_name.c_str());
         return;
     }
+    m_opaque = picture.opaque;
     m_pixels = std::move(picture.pixels);
 }
 

@@ -54,6 +54,9 @@ public:
     /// pixels() would return at once: the pixels are in memory or a worker has decoded them
     /// (always for a texture made from pixels).
     [[nodiscard]] bool isDecoded() const;
+    /// Every pixel's alpha is 255, so a draw at full opacity may overwrite instead of blending.
+    /// Found once from the decoded pixels (false until they are; kept when they are released).
+    [[nodiscard]] bool opaque() const { return m_opaque; }
     /// The asset name it was loaded under.
     [[nodiscard]] const std::string& name() const { return m_name; }
 
@@ -77,7 +80,8 @@ private:
     int m_width = 0;
     int m_height = 0;
     mutable std::vector<std::uint8_t> m_pixels;
-    mutable bool m_decoded = true;            // false: m_path still to decode
+    mutable bool m_decoded = true; // false: m_path still to decode
+    mutable bool m_opaque = false;
     std::string m_path;                       // empty for a texture made from pixels
     mutable std::shared_ptr<DecodeJob> m_job; // a worker's decoding of m_path
     std::string m_name;

@@ -158,6 +158,95 @@ TEST_F(Gles2Renderer, MasksThePieSliceAsTheSoftwareRendererDoes) {
     }
 }
 
+// Only a draw that overwrites what it covers goes without blending, and only one that overwrites the
+// whole frame skips the clear and the draws below it; the frame before never shows. The same pixels
+// as the software renderer, which clears to the same colour.
+TEST_F(Gles2Renderer, OnlyWhatOverwritesGoesUnblendedAndHidesTheClear) {
+    gpu().setAtlasLimit(0); // a picture its own texture, as the backgrounds are
+    auto opaque = solid(200, 100, 50);
+    std::vector<std::uint8_t> holed;
+    for (int i = 0; i < 16; ++i) {
+        holed.insert(holed.end(), {200, 100, 50, static_cast<std::uint8_t>(i == 3 ? 0 : 255)});
+    }
+    auto withHole = eng::RefPtr<eng::Texture>(eng::Texture::create(4, 4, holed, "holed"));
+    const AffineTransform whole = place(64, 48, 0, 0, kH);
+    const struct {
+        const char* label;
+        Scene draw;
+        bool cleared;
+        bool unblended; // the case's own quad (a fill shares its batch with the blended fills around it)
+    } cases[] = {
+        {"opaque", [&](eng::Renderer& r) { r.drawTexture(*opaque, whole, Color4{}, BlendMode::Normal); },
+         false, true},
+        {"half opacity",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*opaque, whole, {1, 1, 1, 0.5f}, BlendMode::Normal);
+         },
+         true, false},
+        {"additive", [&](eng::Renderer& r) { r.drawTexture(*opaque, whole, Color4{}, BlendMode::Additive); },
+         true, false},
+        {"one transparent texel",
+         [&](eng::Renderer& r) { r.drawTexture(*withHole, whole, Color4{}, BlendMode::Normal); }, true,
+         false},
+        {"a pixel short",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*opaque, place(63.75f, 48, 0, 0, kH), Color4{}, BlendMode::Normal);
+         },
+         true, true},
+        {"masked",
+         [&](eng::Renderer& r) {
+             r.beginSectorMask({128, 96}, 0, 180);
+             r.drawTexture(*opaque, whole, Color4{}, BlendMode::Normal);
+             r.endMask();
+         },
+         true, false},
+        {"opaque fill",
+         [&](eng::Renderer& r) {
+             r.fillRect({0, 0, kW, kH}, {0.1f, 0.2f, 0.3f, 1});
+         },
+         false, false},
+        {"tinted at full opacity",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*opaque, whole, {0.5f, 1, 0.2f, 1}, BlendMode::Normal);
+         },
+         false, true},
+        {"turned a quarter, overhanging",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*opaque, place(64, 64, 90, 0, -32), Color4{}, BlendMode::Normal);
+         },
+         false, true},
+    };
+    const Scene before = [](eng::Renderer& r) { r.fillRect({0, 0, kW, kH}, {1, 0, 0, 1}); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Scene scene = [&](eng::Renderer& r) {
+            r.fillRect({0, 0, kW / 2, kH},
+                       {0, 1, 0, 0.5f}); // below, drawn only when the case leaves it showing
+            c.draw(r);
+            r.fillRect({10, 10, 40, 30}, {1, 1, 1, 0.5f}); // above, blended
+        };
+        gpu().setClearColor({0, 0, 1, 1});
+        drawGpu(before);
+        const std::vector<std::uint8_t> drawn = drawGpu(scene);
+        const auto& stats = gpu().lastFrame();
+        EXPECT_EQ(stats.cleared, c.cleared);
+        EXPECT_EQ(stats.hiddenQuads, c.cleared ? 0 : 1);
+        EXPECT_EQ(stats.unblendedQuads, c.unblended ? 1 : 0);
+
+        eng::SoftwareRenderer r(1);
+        r.setClearColor({0, 0, 1, 1});
+        r.beginFrame({kW, kH});
+        before(r);
+        r.endFrame();
+        r.beginFrame({kW, kH});
+        scene(r);
+        r.endFrame();
+        const auto a = agree(r.pixels(), drawn, kW, kH);
+        EXPECT_GE(a.psnr, 40.0) << a;
+        EXPECT_LE(a.worstBlock, 2.0) << a;
+    }
+}
+
 TEST_F(Gles2Renderer, EveryPixelStaysOpaque) {
     auto tex = picture();
     drawGpu([&](eng::Renderer& r) {

@@ -45,6 +45,9 @@ void drawFrames(benchmark::State& state, eng::Size frame, double seconds) {
 void BM_Loading1024(benchmark::State& s) {
     drawFrames(s, {1024, 768}, 2);
 }
+void BM_Loading2400x1080(benchmark::State& s) {
+    drawFrames(s, {2400, 1080}, 2);
+}
 void BM_Main1024(benchmark::State& s) {
     drawFrames(s, {1024, 768}, 12);
 }
@@ -52,6 +55,7 @@ void BM_Main1280x1024(benchmark::State& s) {
     drawFrames(s, {1280, 1024}, 12);
 }
 BENCHMARK(BM_Loading1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Loading2400x1080)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Main1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Main1280x1024)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -360,6 +361,114 @@ TEST(SoftwareRenderer, UnevenFramesGiveTheSameFrameAsOneThread) {
         r->endFrame();
     }
     ASSERT_EQ(one.pixels(), many.pixels());
+}
+
+// A picture or fill that overwrites whole bands lets them skip the clear and what lies below it;
+// anything short of that (opacity, additive, a transparent texel, a mask, a pixel missing) leaves
+// what is below showing, and never the frame before. Frame 1 is all red; frame 2 clears to blue,
+// draws green over its left half, then the case (200, 100, 50 opaque unless it says otherwise).
+TEST(SoftwareRenderer, OnlyWhatOverwritesHidesTheClearAndTheDrawsBelow) {
+    constexpr int kW = 320;
+    constexpr int kH = 240;
+    auto picture = solid(4, 4, 200, 100, 50, 255);
+    std::vector<std::uint8_t> holed(4 * 4 * 4, 255);
+    for (int i = 0; i < 16; ++i) {
+        holed[static_cast<std::size_t>(i) * 4 + 0] = 200;
+        holed[static_cast<std::size_t>(i) * 4 + 1] = 100;
+        holed[static_cast<std::size_t>(i) * 4 + 2] = 50;
+    }
+    std::fill_n(holed.begin() + 3 * 4, 4, std::uint8_t{0}); // the top right texel transparent
+    auto withHole = eng::RefPtr<eng::Texture>(eng::Texture::create(4, 4, holed, "holed"));
+    ASSERT_TRUE(picture->opaque());
+    ASSERT_FALSE(withHole->opaque());
+    const Rgb c{200, 100, 50};
+    const Rgb green{0, 255, 0};
+    const Rgb blue{0, 0, 255};
+    const AffineTransform whole = place(80, 60, 0, 0, kH);
+    const struct {
+        const char* label;
+        std::function<void(eng::Renderer&)> draw;
+        Rgb left, lastColumn, corner, bottom; // (40, 100), (319, 100), (319, 0), (300, 230)
+    } cases[] = {
+        {"opaque", [&](eng::Renderer& r) { r.drawTexture(*picture, whole, Color4{}, BlendMode::Normal); }, c,
+         c, c, c},
+        {"half opacity",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*picture, whole, {1, 1, 1, 0.5f}, BlendMode::Normal);
+         },
+         {100, 178, 25},
+         {100, 50, 153},
+         {100, 50, 153},
+         {100, 50, 153}},
+        {"additive",
+         [&](eng::Renderer& r) { r.drawTexture(*picture, whole, Color4{}, BlendMode::Additive); },
+         {200, 255, 50},
+         {200, 100, 255},
+         {200, 100, 255},
+         {200, 100, 255}},
+        {"one transparent texel",
+         [&](eng::Renderer& r) { r.drawTexture(*withHole, whole, Color4{}, BlendMode::Normal); }, c, c, blue,
+         c},
+        {"a pixel short",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*picture, place(79.75f, 60, 0, 0, kH), Color4{}, BlendMode::Normal);
+         },
+         c, blue, blue, c},
+        {"masked to the right half",
+         [&](eng::Renderer& r) {
+             r.beginSectorMask({160, 120}, 0, 180);
+             r.drawTexture(*picture, whole, Color4{}, BlendMode::Normal);
+             r.endMask();
+         },
+         green, c, c, c},
+        {"opaque fill",
+         [&](eng::Renderer& r) {
+             r.fillRect({0, 0, kW, kH}, {10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1});
+         },
+         {10, 20, 30},
+         {10, 20, 30},
+         {10, 20, 30},
+         {10, 20, 30}},
+        {"tinted at full opacity",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*picture, whole, {0.5f, 1, 1, 1}, BlendMode::Normal);
+         },
+         {100, 100, 50},
+         {100, 100, 50},
+         {100, 100, 50},
+         {100, 100, 50}},
+        {"the top half only",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*picture, place(80, 30, 0, 0, 120), Color4{}, BlendMode::Normal);
+         },
+         c, c, c, blue},
+        {"turned a quarter, overhanging",
+         [&](eng::Renderer& r) {
+             r.drawTexture(*picture, place(80, 80, 90, 0, -40), Color4{}, BlendMode::Normal);
+         },
+         c, c, c, c},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        SoftwareRenderer r(4);
+        r.beginFrame({kW, kH});
+        r.fillRect({0, 0, kW, kH}, {1, 0, 0, 1});
+        r.endFrame();
+        r.setClearColor({0, 0, 1, 1});
+        r.beginFrame({kW, kH});
+        r.fillRect({0, 0, kW / 2, kH}, {0, 1, 0, 1});
+        k.draw(r);
+        r.endFrame();
+        EXPECT_TRUE(near(r.pixel(40, 100), k.left, 2));
+        EXPECT_TRUE(near(r.pixel(319, 100), k.lastColumn, 2));
+        EXPECT_TRUE(near(r.pixel(319, 0), k.corner, 2));
+        EXPECT_TRUE(near(r.pixel(300, 230), k.bottom, 2));
+        // Nothing of the frame before anywhere.
+        for (std::size_t i = 0; i < r.pixels().size(); i += 4) {
+            const std::uint8_t* p = &r.pixels()[i];
+            ASSERT_FALSE(p[0] == 255 && p[1] == 0 && p[2] == 0) << "pixel " << i / 4;
+        }
+    }
 }
 
 } // namespace

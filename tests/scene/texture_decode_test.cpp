@@ -259,6 +259,39 @@ TEST_F(TextureDecodeTest, WithoutDecodingAheadNothingDecodesBeforeItsFirstDraw) 
     EXPECT_EQ(TextureCache::instance().readAhead(), 0u);
 }
 
+// Whether every pixel is opaque (what lets a renderer overwrite instead of blend) comes from the
+// decoded pixels, on the drawing thread or on a worker, and stays known once they are released.
+TEST_F(DecodeAheadTest, OpacityIsKnownFromTheDecodedPixelsAndOutlivesThem) {
+    ASSERT_TRUE(writeGradient(dir() + "/g.png", 64, 8)); // only its last column opaque
+    ASSERT_TRUE(writePng(dir() + "/almost.png", 8, 8, 10, 20, 30, 254));
+    const struct {
+        const char* file;
+        bool opaque;
+    } cases[] = {{"a.png", true}, {"sel.png", false}, {"g.png", false}, {"almost.png", false}};
+    for (const bool ahead : {false, true}) {
+        TextureCache::instance().clear();
+        if (ahead) {
+            on();
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + (ahead ? " ahead" : " on the drawing thread"));
+            Texture* t = TextureCache::instance().get(c.file);
+            ASSERT_NE(t, nullptr);
+            if (!ahead) {
+                EXPECT_FALSE(t->opaque()); // not known before the pixels are
+            }
+            (void)t->pixels();
+            EXPECT_EQ(t->opaque(), c.opaque);
+            EXPECT_TRUE(t->releasePixels());
+            EXPECT_EQ(t->opaque(), c.opaque);
+        }
+    }
+    std::vector<std::uint8_t> px(2 * 2 * 4, 255);
+    EXPECT_TRUE(RefPtr<Texture>(Texture::create(2, 2, px, "mem"))->opaque());
+    px[7] = 254;
+    EXPECT_FALSE(RefPtr<Texture>(Texture::create(2, 2, px, "mem"))->opaque());
+}
+
 // One worker fewer than the cores this process may use (the game thread draws), from 1 to 4.
 TEST(PictureDecoderTest, WorkersFollowTheCpuAffinity) {
     cpu_set_t all;

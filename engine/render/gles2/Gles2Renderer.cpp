@@ -303,6 +303,7 @@ void Gles2Renderer::beginFrame(Size framePixels) {
     m_mask = -1;
     m_hideAll = false;
     m_lastPicture = nullptr;
+    m_coverQuad = -1;
     m_frameStats = FrameStats{};
 }
 
@@ -314,6 +315,7 @@ void Gles2Renderer::warmUp() {
         Gles2Target scratch;
         m_target = &scratch;
         RefPtr<Texture> tex(Texture::create(2, 2, std::vector<std::uint8_t>(16, 128), "warm-up"));
+        RefPtr<Texture> opaque(Texture::create(2, 2, std::vector<std::uint8_t>(16, 255), "warm-up opaque"));
         if (tex) {
             const AffineTransform place{6, 1, -1, -6, 4, 12};
             beginFrame({16, 16});
@@ -324,6 +326,11 @@ void Gles2Renderer::warmUp() {
                 drawTexture(*tex, place, {1, 1, 1, 1}, BlendMode::Normal);
                 drawTexture(*tex, place, {1, 1, 1, 0.5f}, BlendMode::Additive);
                 fillRect({1, 1, 4, 4}, {1, 0, 0, 0.5f});
+                if (!masked && opaque) {
+                    // Without blending: its own shader variant on llvmpipe.
+                    drawTexture(*opaque, place, {1, 1, 1, 1}, BlendMode::Normal);
+                    fillRect({1, 1, 4, 4}, {1, 0, 0, 1});
+                }
                 if (masked) {
                     endMask();
                 }
@@ -497,19 +504,54 @@ bool Gles2Renderer::placeInAtlas(int w, int h, const std::vector<std::uint8_t>& 
     return true;
 }
 
+bool Gles2Renderer::coversFrame(const Vec2 corners[4]) const {
+    // The frame's corners in the quad's own coordinates (0..1 along its two edges): all inside, so
+    // every fragment centre (half a surface pixel in from the frame's edge, or more) is covered.
+    const double ex = corners[1].x - corners[0].x;
+    const double ey = corners[1].y - corners[0].y;
+    const double fx = corners[2].x - corners[0].x;
+    const double fy = corners[2].y - corners[0].y;
+    const double det = ex * fy - ey * fx;
+    if (!(std::fabs(det) > 1e-6)) {
+        return false;
+    }
+    constexpr double kSlack = 1e-5;
+    const double w = m_frame.width;
+    const double h = m_frame.height;
+    const double points[4][2] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
+    for (const auto& pt : points) {
+        const double dx = pt[0] - corners[0].x;
+        const double dy = pt[1] - corners[0].y;
+        const double s = (dx * fy - dy * fx) / det;
+        const double t = (ex * dy - ey * dx) / det;
+        if (s < -kSlack || s > 1 + kSlack || t < -kSlack || t > 1 + kSlack) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Gles2Renderer::addQuad(std::uint32_t texture, const void* picture, BlendMode blend,
-                            const Vec2 corners[4], const float uv[4], Color4 c) {
+                            const Vec2 corners[4], const float uv[4], Color4 c, bool opaque) {
     if (picture != m_lastPicture || m_frameStats.quads == 0) {
         ++m_frameStats.textureRuns;
         m_lastPicture = picture;
     }
     ++m_frameStats.quads;
     const auto quad = static_cast<int>(m_vertices.size() / 4);
+    // Blending stays only where it changes something: an opaque quad over the whole frame hides
+    // everything before it.
+    opaque = opaque && blend == BlendMode::Normal && toByte(c.a) == 255 && m_mask < 0;
+    if (opaque && coversFrame(corners)) {
+        m_coverQuad = quad;
+    }
     Batch* last = m_batches.empty() ? nullptr : &m_batches.back();
+    // An opaque quad joins a blended batch (blending it changes nothing) rather than cost a draw call.
     if (!last || last->texture != texture || last->blend != blend || last->mask != m_mask) {
-        m_batches.push_back(Batch{texture, blend, m_mask, quad, 0});
+        m_batches.push_back(Batch{texture, blend, m_mask, quad, 0, opaque});
         last = &m_batches.back();
     }
+    last->opaque = last->opaque && opaque;
     ++last->quads;
     const std::uint8_t r = toByte(c.r);
     const std::uint8_t g = toByte(c.g);
@@ -549,7 +591,7 @@ void Gles2Renderer::drawTexture(const Texture& tex, const AffineTransform& toFra
     // Content v runs up, the stored rows down: the content's bottom is the texture's last row.
     const float alpha = std::clamp(tint.a, 0.0f, 1.0f);
     addQuad(place->texture, &tex, blend, corners, place->uv,
-            Color4{tint.r * alpha, tint.g * alpha, tint.b * alpha, alpha});
+            Color4{tint.r * alpha, tint.g * alpha, tint.b * alpha, alpha}, tex.opaque());
 }
 
 void Gles2Renderer::fillRect(const Rect& r, Color4 color) {
@@ -580,7 +622,7 @@ void Gles2Renderer::fillRect(const Rect& r, Color4 color) {
     const float uv[4] = {at, at, at, at};
     const float alpha = std::clamp(color.a, 0.0f, 1.0f);
     addQuad(texture, nullptr, BlendMode::Normal, corners, uv,
-            Color4{color.r * alpha, color.g * alpha, color.b * alpha, alpha});
+            Color4{color.r * alpha, color.g * alpha, color.b * alpha, alpha}, true);
 }
 
 void Gles2Renderer::beginSectorMask(Vec2 centre, float fromDegrees, float sweepDegrees) {
@@ -631,9 +673,13 @@ void Gles2Renderer::endFrame() {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(std::clamp(m_clear.r, 0.0f, 1.0f), std::clamp(m_clear.g, 0.0f, 1.0f),
-                 std::clamp(m_clear.b, 0.0f, 1.0f), 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // A quad that overwrites the whole frame leaves nothing of the clear.
+    m_frameStats.cleared = m_coverQuad < 0;
+    if (m_frameStats.cleared) {
+        glClearColor(std::clamp(m_clear.r, 0.0f, 1.0f), std::clamp(m_clear.g, 0.0f, 1.0f),
+                     std::clamp(m_clear.b, 0.0f, 1.0f), 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     if (!m_batches.empty()) {
         drawBatches(fw, fh, vw, vh);
     }
@@ -663,14 +709,27 @@ void Gles2Renderer::drawBatches(float fw, float fh, int vw, int vh) {
     glEnableVertexAttribArray(kTexCoord);
     glEnableVertexAttribArray(kColour);
     glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_BLEND);
 
     GLuint program = 0;
     GLuint texture = 0;
     int blend = -1;
+    int blending = -1;
     int mask = -1;
     int boundBlock = -1;
+    const int from = std::max(0, m_coverQuad);
+    m_frameStats.hiddenQuads = from;
     for (const Batch& b : m_batches) {
+        if (b.firstQuad + b.quads <= from) {
+            continue; // all under the quad that covers the frame
+        }
+        if (static_cast<int>(!b.opaque) != blending) {
+            blending = b.opaque ? 0 : 1;
+            if (b.opaque) {
+                glDisable(GL_BLEND);
+            } else {
+                glEnable(GL_BLEND);
+            }
+        }
         const GLuint want = b.mask >= 0 ? m_masked : m_plain;
         if (want != program) {
             program = want;
@@ -699,8 +758,9 @@ void Gles2Renderer::drawBatches(float fw, float fh, int vw, int vh) {
         }
         // The attributes point at the start of a block of kMaxQuadsPerDraw quads and stay there
         // while batches fall inside it; a batch reaching into the next block is split.
-        int quad = b.firstQuad;
+        int quad = std::max(b.firstQuad, from);
         const int end = b.firstQuad + b.quads;
+        m_frameStats.unblendedQuads += b.opaque ? end - quad : 0;
         while (quad < end) {
             const int block = quad / kMaxQuadsPerDraw;
             if (block != boundBlock) {

@@ -19,6 +19,9 @@ class Gles2Target;
 /// The same pictures as SoftwareRenderer: premultiplied textures sampled bilinearly through any
 /// affine transform, tint and opacity, normal (premultiplied over) and additive blending,
 /// filled rectangles, the pie-slice mask (a test in the fragment shader), every pixel opaque.
+/// A quad that overwrites what it covers (an opaque picture or fill at full opacity, normal blending,
+/// no mask) is drawn without blending; when one covers the whole frame, the frame is not cleared and
+/// the quads before it are not drawn.
 ///
 /// Draws are recorded as quads into one vertex array that is uploaded once a frame; consecutive
 /// quads with the same GL texture, blend mode and mask go out in one draw call (fills use a white
@@ -38,6 +41,12 @@ public:
         /// fewest draw calls that could show the frame in order with a GL texture a picture.
         int textureRuns = 0;
         int uploads = 0;
+        /// Quads drawn without blending: opaque pictures and fills at full opacity, unmasked.
+        int unblendedQuads = 0;
+        /// Quads not drawn at all, under a later one of those that covers the whole frame.
+        int hiddenQuads = 0;
+        /// False when such a quad covered the frame, so that it was not cleared first.
+        bool cleared = true;
     };
 
     /// Pictures no larger than this on either side go into atlas pages by default.
@@ -121,6 +130,7 @@ private:
         int mask = -1; // index into m_masks, -1: none
         int firstQuad = 0;
         int quads = 0;
+        bool opaque = false; // every quad overwrites what it covers: no blending
     };
     struct Mask {
         Vec2 centre;
@@ -136,7 +146,8 @@ private:
     bool placeInPage(AtlasPage& page, int w, int h, Slot& out) const;
     int newPage();
     void addQuad(std::uint32_t texture, const void* picture, BlendMode blend, const Vec2 corners[4],
-                 const float uv[4], Color4 premultiplied);
+                 const float uv[4], Color4 premultiplied, bool opaque);
+    [[nodiscard]] bool coversFrame(const Vec2 corners[4]) const;
     void drawBatches(float frameWidth, float frameHeight, int surfaceWidth, int surfaceHeight);
     void deleteGone();
     void pointAttributes(std::size_t firstQuad);
@@ -174,6 +185,7 @@ private:
     int m_mask = -1;        // the mask in force for new draws
     bool m_hideAll = false; // a mask of no sweep: nothing is drawn until endMask
     const void* m_lastPicture = nullptr;
+    int m_coverQuad = -1; // the last quad that overwrites the whole frame; -1: none
     FrameStats m_frameStats;
     FrameStats m_last;
 
