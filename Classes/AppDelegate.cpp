@@ -78,6 +78,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         if (keep) {
             view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::Keep);
             view->setChangedHandler(&ScreenLayer::followView);
+            eng::log::write("dovrin and"); // the 1024 x 768 layout, as on every other frame
         } else {
             setDesignResolution(*view, frame);
         }
