@@ -1,9 +1,14 @@
 // The documented screenshot script under --fit keep on tablets and long phones: every picture is the
 // window's size with no black column or row (the backgrounds reach every edge), the Play button is
 // drawn round, and the main screen's strip starts as near the window's left edge as at 1024 x 768.
+#include "banner_strip.hpp"
 #include "run_support.hpp"
 
+#include "game/support/GameFixture.hpp"
+
+#include "render/SoftwareRenderer.hpp"
 #include "render/Texture.hpp"
+#include "scene/GLView.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +116,37 @@ TEST_P(KeepScreenshots, FillTheWindowKeepPlayRoundAndTheStripAtTheLeftEdge) {
         }
         EXPECT_LT(first, static_cast<int>(45 * k)) << "the strip does not start at the window's left edge";
     }
+}
+
+class KeepBanner : public game_test::GameFixture {
+protected:
+    void SetUp() override {}
+};
+
+// The placeholder banner fills the strip the view-scale protocol leaves, margins included.
+TEST_F(KeepBanner, TheBannerSpansTheWholeFrameBelowTheSqueezedLayout) {
+    game_test::StartOptions o;
+    o.frame = {2400, 1080};
+    o.launch = false;
+    start(o);
+    scale_view = 0.9f;
+    eng::GLView::setKeepProportions(true);
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(advanceTo("Main_Screen"));
+    runtime().runSeconds(0.5);
+    eng::SoftwareRenderer r;
+    runtime().platform().banner().setStrip(&app::bannerStrip);
+    runtime().loop().drawFrame(r);
+    const std::vector<std::uint8_t>& px = r.pixels();
+    const auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * r.width() + x) * 4;
+        return std::vector<int>{px[i], px[i + 1], px[i + 2]};
+    };
+    const int bottom = r.height() - 3; // inside the banner's strip (the lowest tenth)
+    for (const int x : {3, r.width() / 4, r.width() - 4}) {
+        EXPECT_EQ(at(x, bottom), at(r.width() / 2, bottom)) << "column " << x << " is not banner";
+    }
+    EXPECT_NE(at(3, bottom), at(3, r.height() / 2)) << "the banner is the background's colour";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, KeepScreenshots, ::testing::ValuesIn(kFrames),

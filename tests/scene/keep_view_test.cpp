@@ -3,6 +3,7 @@
 #include "scene/SceneTestSupport.hpp"
 
 #include "core/Trace.hpp"
+#include "scene/Transition.hpp"
 
 namespace scenetest {
 namespace {
@@ -78,6 +79,31 @@ TEST_F(KeepView, OnlyTheKeepPolicyWritesADesignRecord) {
     ASSERT_EQ(designs.size(), 1u);
     EXPECT_EQ(toJson(designs[0]),
               R"({"frame":0,"t":0,"ev":"design","width":1024,"height":768,"fit":"keep"})");
+}
+
+TEST_F(KeepView, AFadeDarkensTheWholeFrameNotOnlyTheDesignArea) {
+    struct Fills : RecordingRenderer {
+        Rect last;
+        void fillRect(const Rect& r, Color4 c) override {
+            last = r;
+            RecordingRenderer::fillRect(r, c);
+        }
+    } r;
+    GLView::setPlatformFrameSize({2400, 1080});
+    auto* view = GLView::create("t");
+    view->setDesignResolutionSize(1024, 768, ResolutionPolicy::Keep);
+    Director::instance().setOpenGLView(view);
+    Director::instance().setRenderer(&r);
+    Director::instance().runWithScene(Scene::create());
+    rt->runFrames(1);
+    Director::instance().replaceScene(TransitionFade::create(0.5, Scene::create()));
+    rt->runFrames(7);
+    ASSERT_EQ(r.calls.back().what, "fill");
+    EXPECT_NEAR(r.last.minX(), 0, 1e-2);
+    EXPECT_NEAR(r.last.minY(), 0, 1e-2);
+    EXPECT_NEAR(r.last.maxX(), 2400, 1e-2);
+    EXPECT_NEAR(r.last.maxY(), 1080, 1e-2);
+    Director::instance().setRenderer(nullptr);
 }
 
 TEST_F(KeepView, APictureIsReadFromItsWideTwinUnderTheVariantAndKeepsItsName) {
