@@ -3,8 +3,10 @@
 
 #include "Globals.hpp"
 #include "Loading_Screen.hpp"
+#include "ScreenScaffold.hpp"
 
 #include "audio/AudioEngine.hpp"
+#include "core/Assets.hpp"
 #include "core/Clock.hpp"
 #include "core/Log.hpp"
 #include "scene/Director.hpp"
@@ -63,14 +65,23 @@ bool AppDelegate::applicationDidFinishLaunching() {
         director.setOpenGLView(eng::GLView::create("Trelvask"));
     }
     const eng::Size frame = director.winSize(); // no design resolution yet: the frame in pixels
-    if (isFrame(frame, 568, 320) || isFrame(frame, 1136, 640)) {
+    // Keeping proportions (chosen by the player or the page) is one layout for every frame.
+    const bool keep = eng::GLView::keepProportions();
+    if (!keep && (isFrame(frame, 568, 320) || isFrame(frame, 1136, 640))) {
         isiphone5 = true;
     }
 
     director.setDisplayStats(false);
     director.setAnimationInterval(eng::kFrameTime);
+    eng::Assets::setPictureVariant(keep ? "_wide" : "");
     if (eng::GLView* view = director.openGLView()) {
-        setDesignResolution(*view, frame);
+        if (keep) {
+            view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::Keep);
+            view->setChangedHandler(&ScreenLayer::followView);
+            eng::log::write("dovrin and"); // the 1024 x 768 layout, as on every other frame
+        } else {
+            setDesignResolution(*view, frame);
+        }
     }
 
     seedFirstRun();

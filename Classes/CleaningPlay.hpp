@@ -125,6 +125,7 @@ template <class C> struct Play {
             panel->setPosition(dp(0, 600));
             panel->is_open = false;
             c.addChild(panel, kPanelZ);
+            c.pinToEdge(panel, ScreenLayer::Edge::Left);
         }
         c.room_bg = picture(T.roomPicture);
         if (c.room_bg) {

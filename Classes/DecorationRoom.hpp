@@ -95,6 +95,7 @@ template <class C> struct Play {
         if (panel) {
             panel->setPosition(0, scaffold::sy() * kPanelY);
             c.addChild(panel, kPanelZ);
+            c.pinToEdge(panel, ScreenLayer::Edge::Left);
         }
         c.touch_log_no = 1;
         c.setKeypadEnabled(false);

@@ -9,6 +9,7 @@
 #include "core/Log.hpp"
 #include "storage/SettingsStore.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -57,10 +58,12 @@ bool LanguageSelection::init() {
         }
     }
 
-    // Close button: visible at its place 2 s after opening.
+    // Close button: visible at its place 2 s after opening. A mend: the smaller factor, not the
+    // mean, so on the wide small classes it is no taller beside the board than at 1024 x 768 and
+    // leaves the top right button alone.
     close_item = eng::MenuItemImage::create("PopUp_Close.png", "PopUp_Close.png", cb);
     if (close_item) {
-        close_item->setScale(scaffold::uniform());
+        close_item->setScale(std::min(scale_x, scale_y));
         close_item->setTag(kCloseTag);
         close_menu = eng::Menu::createWithItem(close_item);
         close_menu->setPosition(-815 * scale_x, 725 * scale_y);
@@ -71,7 +74,8 @@ bool LanguageSelection::init() {
         addChild(close_menu);
     }
 
-    // Language buttons: shown at 1 s, pulsing between 0.6 and 0.5 for ever.
+    // Language buttons: shown at 1 s, pulsing between 0.6 and 0.5 of the board's factors for ever
+    // (a mend: absolute scales made them twice too big on the small screen classes).
     char name[32];
     for (int i = 0; i < kLanguages; ++i) {
         std::snprintf(name, sizeof name, "Language_%d.png", i + 1);
@@ -83,7 +87,8 @@ bool LanguageSelection::init() {
         item->setVisible(false);
         item->runAction(eng::Sequence::create({eng::DelayTime::create(1.0f), eng::Show::create()}));
         item->runAction(eng::RepeatForever::create(
-            eng::Sequence::create({eng::ScaleTo::create(1.0f, 0.6f), eng::ScaleTo::create(1.0f, 0.5f)})));
+            eng::Sequence::create({eng::ScaleTo::create(1.0f, 0.6f * scale_x, 0.6f * scale_y),
+                                   eng::ScaleTo::create(1.0f, 0.5f * scale_x, 0.5f * scale_y)})));
         lang_item[i] = item;
         lang_menu[i] = eng::Menu::createWithItem(item);
         lang_menu[i]->setPosition(kGridX[i % 3] * scale_x, kGridY[i / 3] * scale_y);

@@ -88,6 +88,7 @@ bool Level_Screen::init() {
         home_menu = eng::Menu::createWithItem(home_item);
         home_menu->setPosition(sx * 100.303284f - static_cast<float>(i5_height), sy * 687.69812f);
         addChild(home_menu, 500);
+        pinToEdge(home_menu, Edge::TopLeft);
     }
 
     level_lock = eng::Sprite::create("Level_lock.png");

@@ -71,6 +71,7 @@ bool Main_Screen::init() {
     if (Mainscreen_setting) {
         Mainscreen_setting->setPosition(scaffold::designPoint(-30.0f, -20.0f));
         addChild(Mainscreen_setting, row().settingsPanelZ);
+        pinToEdge(Mainscreen_setting, Edge::Left);
     }
 
     main_bg = designSprite("Zenthor_Level_bg.png", 512.0f, 384.0f);

@@ -65,7 +65,8 @@ bool Rate_Us_Popup_screen::init() {
         cancel_item->setTag(kCancelTag);
         cancel_menu = eng::Menu::createWithItem(cancel_item);
         cancel_menu->setPosition(at(481.835602f, 391.198425f));
-        cancel_menu->setScale(scale_x, scale_y); // the menu too: the button shows at 0.7 sx sx by 0.7 sy sy
+        // A mend: the menu stays unscaled, or the window factors apply twice and the button shrinks
+        // to a speck on the small screen classes.
         addChild(cancel_menu);
     }
     return true;

@@ -2,6 +2,7 @@
 #include "ScreenScaffold.hpp"
 
 #include "events/Event.hpp"
+#include "scene/GLView.hpp"
 
 #include <algorithm>
 
@@ -101,6 +102,39 @@ void ScreenLayer::onExit() {
         }
     }
     eng::Layer::onExit();
+}
+
+void ScreenLayer::pinToEdge(eng::Node* n, Edge edge) {
+    if (!n) {
+        return;
+    }
+    m_pins.push_back({n, n->position(), edge});
+    placePins();
+}
+
+void ScreenLayer::placePins() {
+    const eng::GLView* view = eng::Director::instance().openGLView();
+    if (!view || view->resolutionPolicy() != eng::ResolutionPolicy::Keep) {
+        return;
+    }
+    // The design area sits centred; the frame beyond it is world too, reached by moving the pins.
+    const eng::Rect safe = view->safeRect();
+    const eng::Size design = view->designResolutionSize();
+    const float layerY = scaleY() != 0.0f ? scaleY() : 1.0f;
+    for (const Pin& p : m_pins) {
+        eng::Vec2 at = p.laidOut;
+        at.x += p.edge == Edge::Right ? safe.maxX() - design.width : safe.minX();
+        if (p.edge == Edge::TopLeft) {
+            at.y += (safe.maxY() - design.height) / layerY;
+        }
+        p.node->setPosition(at);
+    }
+}
+
+void ScreenLayer::followView() {
+    for (ScreenLayer* s : liveScreens()) {
+        s->placePins();
+    }
 }
 
 eng::Vec2 ScreenLayer::touchInLayer(eng::Touch* touch) const {

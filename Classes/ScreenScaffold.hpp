@@ -133,6 +133,15 @@ public:
     void onTouchesMoved(eng::Touch* touch, eng::Event* event);
     void onTouchesEnded(eng::Touch* touch, eng::Event* event);
 
+    /// Which window edge a control keeps to under the keep-proportions layout.
+    enum class Edge { Left, Right, TopLeft };
+    /// Keeps `n` (a child of this screen, already placed in the 1024 x 768 layout) at its edge of
+    /// the window's safe area under the keep-proportions layout, now and after every resize.
+    /// Under the frame classes nothing moves.
+    void pinToEdge(eng::Node* n, Edge edge);
+    /// Every live screen's pinned controls to the view's current edges (the view's change handler).
+    static void followView();
+
     [[nodiscard]] const ScreenRow& row() const { return *m_row; }
     /// Input helpers scheduled through `inputOffFor` and not run yet.
     [[nodiscard]] int pendingInputGates() const;
@@ -187,6 +196,14 @@ private:
     void rememberGate(eng::CallbackKey key, std::function<void()> run);
     [[nodiscard]] bool anotherScreenHoldsAGate() const;
 
+    struct Pin {
+        eng::Node* node;
+        eng::Vec2 laidOut;
+        Edge edge;
+    };
+    void placePins();
+
     const ScreenRow* m_row = nullptr;
     std::vector<Gate> m_gates{};
+    std::vector<Pin> m_pins{};
 };

@@ -17,7 +17,7 @@ bool nonEmpty(const std::string& value, const char* what, std::string& error) {
     return true;
 }
 
-const std::array<Flag, 16> kFlags = {{
+const std::array<Flag, 17> kFlags = {{
     {"--headless", nullptr, "run without a window: play the script and write the trace",
      [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
     {"--frame", "WxH", "device frame in pixels (default 1024x768)",
@@ -40,6 +40,16 @@ const std::array<Flag, 16> kFlags = {{
              return false;
          }
          return true;
+     }},
+    {"--fit", "class|keep",
+     "the layout: class (the frame's class, the default) or keep (every picture in proportion)",
+     [](Options& o, const std::string& v, std::string& e) {
+         if (v == "keep" || v == "class") {
+             o.keepProportions = v == "keep";
+             return true;
+         }
+         e = "--fit wants class or keep, got '" + v + "'";
+         return false;
      }},
     {"--data-dir", "DIR", "folder of the settings store",
      [](Options& o, const std::string& v, std::string& e) {

@@ -16,6 +16,8 @@ struct Options {
     bool headless = false;
     RendererChoice renderer = RendererChoice::Default;
     eng::Size frame{1024, 768};
+    /// --fit keep: the 1024 x 768 layout at one uniform scale, centred, backgrounds to the edges.
+    bool keepProportions = false;
     std::string dataDir;
     std::string language;
     bool hasSeed = false;

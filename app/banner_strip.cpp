@@ -4,6 +4,7 @@
 #include "Globals.hpp"
 
 #include "scene/Director.hpp"
+#include "scene/GLView.hpp"
 #include "scene/Layer.hpp"
 #include "scene/Scene.hpp"
 
@@ -30,6 +31,12 @@ eng::Rect bannerStrip() {
         const float top = std::min(box.minY(), win.height);
         if (top < 0.5f) {
             return {};
+        }
+        // Under the keep layout the banner spans the whole frame, margins included.
+        const eng::GLView* view = eng::Director::instance().openGLView();
+        if (view && view->resolutionPolicy() == eng::ResolutionPolicy::Keep) {
+            const eng::Rect all = view->visibleRect();
+            return {all.minX(), all.minY(), all.size.width, top - all.minY()};
         }
         return {0, 0, win.width, top};
     }

@@ -9,6 +9,7 @@
 #include "platform/FrameLoop.hpp"
 #include "render/Texture.hpp"
 #include "scene/Application.hpp"
+#include "scene/GLView.hpp"
 #include "storage/SettingsStore.hpp"
 
 #if TRELVASK_HAVE_SDL
@@ -80,6 +81,7 @@ int runDesktop(const Options& o) {
         }
         // The same start-up path as a Java app loading the library: the native entry makes the delegate.
         JNI_OnLoad(eng::jni::javaVM(), nullptr);
+        eng::GLView::setKeepProportions(o.keepProportions);
         eng::Application* game = eng::Application::instance();
         if (!game || !loop.launch(*game)) {
             std::fprintf(stderr, "trelvask: the game did not launch\n");

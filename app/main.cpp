@@ -22,6 +22,7 @@
 #include "platform/egl/EglScreenshots.hpp"
 #endif
 #include "scene/Application.hpp"
+#include "scene/GLView.hpp"
 #include "storage/SettingsStore.hpp"
 
 #if TRELVASK_HAVE_SDL
@@ -143,6 +144,7 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
         }
         // The same start-up path as a Java app loading the library: the native entry makes the delegate.
         JNI_OnLoad(eng::jni::javaVM(), nullptr);
+        eng::GLView::setKeepProportions(o.keepProportions);
         eng::Application* game = eng::Application::instance();
         if (!game || !runtime.launch(*game)) {
             std::fprintf(stderr, "trelvask: the game did not launch\n");

@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
     eng::log::writeTagged(eng::log::Priority::Debug, "main", "web: page loaded");
     // Registers itself as the engine's application; kept for the page's life.
     new AppDelegate;
+    eng::GLView::setKeepProportions(o.keepProportions);
     if (!g_loop->launch(*eng::Application::instance())) {
         return fail("the game did not launch");
     }

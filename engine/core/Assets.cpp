@@ -18,6 +18,10 @@ std::string& rootDir() {
     }();
     return dir;
 }
+std::string& variant() {
+    static std::string suffix;
+    return suffix;
+}
 } // namespace
 
 void Assets::setRoot(std::string dir) {
@@ -37,6 +41,21 @@ std::string Assets::path(const std::string& name) {
 bool Assets::exists(const std::string& name) {
     struct stat st {};
     return ::stat(path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void Assets::setPictureVariant(std::string suffix) {
+    variant() = std::move(suffix);
+}
+
+std::string Assets::picturePath(const std::string& name) {
+    const std::string& v = variant();
+    if (!v.empty() && name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
+        const std::string other = name.substr(0, name.size() - 4) + v + ".png";
+        if (exists(other)) {
+            return path(other);
+        }
+    }
+    return path(name);
 }
 
 } // namespace eng

@@ -14,6 +14,10 @@ public:
     /// Full path of a named asset (an absolute name is kept as it is).
     [[nodiscard]] static std::string path(const std::string& name);
     [[nodiscard]] static bool exists(const std::string& name);
+    /// A picture "X.png" is read from "X<suffix>.png" where the pack has one ("" for none): the
+    /// wide backgrounds of the keep-proportions layout. The picture keeps its own name.
+    static void setPictureVariant(std::string suffix);
+    [[nodiscard]] static std::string picturePath(const std::string& name);
 };
 
 } // namespace eng

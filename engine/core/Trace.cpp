@@ -37,6 +37,8 @@ const char* kindName(TraceKind k) {
         return "particle";
     case TraceKind::Tree:
         return "tree";
+    case TraceKind::Design:
+        return "design";
     }
     return "unknown";
 }
@@ -201,6 +203,9 @@ std::string toJson(const TraceRecord& r) {
     case TraceKind::Tree:
         s += ",\"nodes\":" + r.name;
         break;
+    case TraceKind::Design:
+        s += ",\"width\":" + number(r.x) + ",\"height\":" + number(r.y) + ",\"fit\":" + jsonString(r.name);
+        break;
     }
     s += "}";
     return s;
@@ -321,6 +326,11 @@ void particle(std::string_view file, float x, float y) {
 void tree(std::string json) {
     if (g_active) {
         emit(rec(TraceKind::Tree, std::move(json)));
+    }
+}
+void design(float width, float height, std::string_view fit) {
+    if (g_active) {
+        emit(rec(TraceKind::Design, std::string(fit), {}, 0, false, width, height));
     }
 }
 } // namespace trace

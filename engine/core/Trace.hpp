@@ -21,7 +21,8 @@ enum class TraceKind {
     Log,
     Input,
     Particle,
-    Tree
+    Tree,
+    Design
 };
 
 /// One record. Which fields mean something depends on the kind:
@@ -30,7 +31,7 @@ enum class TraceKind {
 /// Music: op ("play", "pause", "resume", "stop", "volume"), name = file and flag = loop (play), value
 /// (volume). EffectsVolume: value. Store: op ("set", "flush"), name = key, value (set). Bridge: name = Java
 /// method, flag = found. Log: name = the line. Input: flag = enabled. Particle: name = file, x, y in world
-/// coordinates. Tree: name = JSON array of the nodes.
+/// coordinates. Tree: name = JSON array of the nodes. Design: x, y = design width and height, name = fit.
 struct TraceRecord {
     TraceKind kind = TraceKind::Log;
     std::int64_t frame = 0;
@@ -94,6 +95,7 @@ void logLine(std::string_view text);
 void input(bool enabled);
 void particle(std::string_view file, float x, float y);
 void tree(std::string json);
+void design(float width, float height, std::string_view fit);
 } // namespace trace
 
 } // namespace eng

@@ -32,6 +32,7 @@ FrameLoop::FrameLoop(Platform& platform)
     Director::instance().reset();
     GLView::resetPlatform();
     GLView::setPlatformFrameSize(platform.frameSize());
+    GLView::setPlatformSafeArea(platform.safeArea());
 }
 
 FrameLoop::~FrameLoop() {
@@ -125,6 +126,7 @@ void FrameLoop::foreground() {
 
 void FrameLoop::resized() {
     if (GLView* view = Director::instance().openGLView()) {
+        view->setSafeArea(m_platform.safeArea());
         view->setFrameSize(m_platform.frameSize());
     }
     m_drawn = false;

@@ -3,6 +3,7 @@
 
 #include "core/Math.hpp"
 #include "events/Event.hpp"
+#include "scene/GLView.hpp"
 
 #include <string>
 
@@ -83,6 +84,9 @@ public:
     // The surface.
     /// Frame pixels of the surface (the device frame the launch classifies).
     [[nodiscard]] virtual Size frameSize() const = 0;
+    /// The parts of that frame the system covers (a phone's notch in the browser), in frame
+    /// pixels; none by default. Asked at start and at each resize.
+    [[nodiscard]] virtual Insets safeArea() const { return {}; }
     /// What the frame is drawn with; null draws nothing (headless: screenshots draw on demand).
     /// Asked right before each draw.
     [[nodiscard]] virtual Renderer* renderer() = 0;

@@ -135,7 +135,8 @@ Texture* TextureCache::get(const std::string& file) {
         return it->second.get();
     }
     ++m_diskReads;
-    Texture* tex = file.empty() ? nullptr : Texture::createFromFile(Assets::path(file), file);
+    const std::string where = file.empty() ? std::string() : Assets::picturePath(file);
+    Texture* tex = file.empty() ? nullptr : Texture::createFromFile(where, file);
     if (!tex) {
         log::write("TextureCache: cannot load picture %s", file.c_str());
     }
@@ -145,6 +146,10 @@ Texture* TextureCache::get(const std::string& file) {
             queuePack(); // the asset folder changed: its own list
         }
         auto ahead = m_readAhead.find(file);
+        if (ahead != m_readAhead.end() && where != Assets::path(file)) {
+            m_readAhead.erase(ahead); // read ahead from the plain file, before a variant was chosen
+            ahead = m_readAhead.end();
+        }
         if (ahead != m_readAhead.end()) {
             if (tex) {
                 tex->m_job = std::move(ahead->second);
@@ -165,7 +170,8 @@ void TextureCache::queuePack() {
     std::string name;
     while (std::getline(list, name)) {
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && !m_entries.count(name)) {
-            m_readAhead.emplace(name, PictureDecoder::instance().queue(Assets::path(name), 0, 0, false));
+            m_readAhead.emplace(name,
+                                PictureDecoder::instance().queue(Assets::picturePath(name), 0, 0, false));
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "render/Renderer.hpp"
 #include "scene/Director.hpp"
+#include "scene/GLView.hpp"
 
 #include <algorithm>
 #include <new>
@@ -24,6 +25,11 @@ template <class T> T* makeTransition(double duration, Scene* next) {
 }
 
 Rect windowInFrame(const AffineTransform& toFrame) {
+    // Under Keep the world runs on beyond the design area: the fade covers the whole frame.
+    const GLView* view = Director::instance().openGLView();
+    if (view && view->resolutionPolicy() == ResolutionPolicy::Keep) {
+        return toFrame.applyRect(view->visibleRect());
+    }
     const Size w = Director::instance().winSize();
     return toFrame.applyRect({0, 0, w.width, w.height});
 }

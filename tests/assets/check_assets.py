@@ -50,6 +50,11 @@ SIZE_RULES = [
 # that stops short leaves a dark column at the edge.
 SPANS_WINDOW = {r"RoomDecoration_wall_\d\.png": (513, 1.0), r"RoomDecoration_floor_\d\.png": (511, 1.1),
                 r"BathRoom_wall_\d\.png": (511, 1.0), r"BathRoom_floor_\d\.png": (513, 1.1)}
+# The keep-proportions layout shows the 1024 x 768 layout at one scale, centred; a 2560 x 1080 window
+# (64:27) sees 768 * 64 / 27 = 1820.4 design pixels across. Each full-screen background has a twin
+# "<name>_wide.png" of the same height reaching both of those edges at its design x and scale.
+KEEP_VIEW = 768 * 64 / 27
+WIDE_AT = dict({n: (512, 1.0) for n in FULL_WINDOW}, **SPANS_WINDOW)
 # Pictures of a blot on the floor: drawn whole inside the picture, never cut by its edge.
 WHOLE_INSIDE = r"(Hotel_Cleaning_view_Dust\d|Cleaning_view_Dust)\.png"
 
@@ -121,7 +126,9 @@ def check_picture(path, name, problems):
     lo, hi = alpha.getextrema()
     if hi == 0:
         problems.append("%s: fully transparent" % name)
-    if name != "black_bg.png" and name not in FULL_WINDOW and lo == 255 and not re.search(r"_(floor|wall)_\d", name):
+    wide_twin = name.endswith("_wide.png")
+    if name != "black_bg.png" and name not in FULL_WINDOW and lo == 255 and not re.search(r"_(floor|wall)_\d", name) \
+            and not wide_twin:
         problems.append("%s: no transparent pixels around the item" % name)
     if name == "black_bg.png":
         a = sum(alpha.getdata()) / (w * h)
@@ -129,6 +136,34 @@ def check_picture(path, name, problems):
         if not (40 <= a <= 230) or max(r, g, b) > 40:
             problems.append("black_bg.png: should be translucent black (mean alpha %.0f)" % a)
     return im
+
+
+def check_wide(pics, problems):
+    """Every full-screen background has its wide twin: as tall, spanning the widest window the
+    keep-proportions layout serves, and painted to its side edges (the wall, floor, sky run on)."""
+    for name in sorted(pics):
+        rule = next(((x, s) for pat, (x, s) in WIDE_AT.items() if re.fullmatch(pat, name)), None)
+        if rule is None or pics[name] is None:
+            continue
+        twin = name[:-4] + "_wide.png"
+        im = pics.get(twin)
+        if im is None:
+            problems.append("%s: missing, the wide twin of %s" % (twin, name))
+            continue
+        x, scale = rule
+        w, h = im.size
+        half, need = w * scale / 2, KEEP_VIEW / 2
+        if h != pics[name].size[1]:
+            problems.append("%s: %d tall, its picture %d" % (twin, h, pics[name].size[1]))
+        if not (x - half <= 512 - need and x + half >= 512 + need):
+            problems.append("%s: spans %.1f..%.1f at x %d, short of the keep layout's %.1f..%.1f"
+                            % (twin, x - half, x + half, x, 512 - need, 512 + need))
+        if name != "black_bg.png":
+            alpha = im.convert("RGBA").getchannel("A")
+            # each row as opaque at both side edges as in the middle (a wall may leave room below it)
+            if any(min(alpha.getpixel((0, y)), alpha.getpixel((w - 1, y))) < alpha.getpixel((w // 2, y)) - 8
+                   for y in range(h)):
+                problems.append("%s: not painted to its side edges" % twin)
 
 
 def check_variants(pics, problems):
@@ -324,6 +359,7 @@ def check(root):
         else:
             problems.append("%s: unexpected kind of file" % n)
     check_variants(pics, problems)
+    check_wide(pics, problems)
     check_mix(root, problems)
     if pic_bytes > PICTURE_BYTES_MAX:
         problems.append("pictures total %.1f MB, limit 20 MB" % (pic_bytes / 2 ** 20))

@@ -114,7 +114,7 @@ TEST_F(LanguagePopup, ButtonsShowAtOneSecondPulsingAndCloseAtTwo) {
     EXPECT_EQ(p->close_menu->position(), eng::Vec2(815, 725));
 }
 
-TEST_F(LanguagePopup, TheBoardSlidesInOnTheBackgroundAndTheCloseButtonTakesTheButtonScale) {
+TEST_F(LanguagePopup, TheBoardSlidesInOnTheBackgroundAndTheCloseButtonTakesTheSmallerFactor) {
     m_frame = {1280, 720};
     LanguageSelection* p = open();
     ASSERT_NE(p, nullptr);
@@ -136,7 +136,9 @@ TEST_F(LanguagePopup, TheBoardSlidesInOnTheBackgroundAndTheCloseButtonTakesTheBu
     EXPECT_NEAR(board->positionX(), w.width / 2, 1e-3);
     EXPECT_EQ(p->close_item->tag(), LanguageSelection::kCloseTag);
     EXPECT_EQ(p->close_item->pictureName(), "PopUp_Close.png");
-    EXPECT_FLOAT_EQ(p->close_item->scaleX(), (sx + sy) / 2);
+    EXPECT_FLOAT_EQ(p->close_item->scaleX(),
+                    sy); // the smaller factor: round, and never taller than the board lets it
+    EXPECT_FLOAT_EQ(p->close_item->scaleY(), sy);
     EXPECT_FLOAT_EQ(p->close_menu->positionX(), 815 * sx);
     EXPECT_FLOAT_EQ(p->close_menu->positionY(), 725 * sy);
     // Menus in the order background, close button, languages 0 to 10, at the default z-order.

@@ -1,4 +1,4 @@
-// The rate popup on its own: its tall-frame layout and the cancel button's double scale, the rate
+// The rate popup on its own: its tall-frame layout and the cancel button's single scale, the rate
 // button's pulse, Rate tapped twice, silent taps on its background, board and title, and Back.
 #include "settings_frontend_fixture.hpp"
 
@@ -44,7 +44,7 @@ const Frame kFrames[] = {{"1024x768", {1024, 768}}, {"480x320", {480, 320}}, {"1
 
 class RateLayout : public RatePopup, public ::testing::WithParamInterface<Frame> {};
 
-TEST_P(RateLayout, PlacesItsPartsInATallFrameAndScalesTheCancelButtonTwice) {
+TEST_P(RateLayout, PlacesItsPartsInATallFrameAndScalesTheCancelButtonOnce) {
     const eng::Size f = GetParam().size;
     begin(f);
     Rate_Us_Popup_screen* p = Rate_Us_Popup_screen::create();
@@ -61,7 +61,7 @@ TEST_P(RateLayout, PlacesItsPartsInATallFrameAndScalesTheCancelButtonTwice) {
     EXPECT_EQ(p->cancel_menu->position(), at(481.835602f, 391.198425f));
     for (const eng::Node* n :
          {static_cast<const eng::Node*>(p->bg_item), static_cast<const eng::Node*>(p->popup_board),
-          static_cast<const eng::Node*>(p->popup_title), static_cast<const eng::Node*>(p->cancel_menu)}) {
+          static_cast<const eng::Node*>(p->popup_title)}) {
         EXPECT_FLOAT_EQ(n->scaleX(), sx);
         EXPECT_FLOAT_EQ(n->scaleY(), sy);
     }
@@ -69,6 +69,8 @@ TEST_P(RateLayout, PlacesItsPartsInATallFrameAndScalesTheCancelButtonTwice) {
     EXPECT_FLOAT_EQ(p->rate_item->scaleY(), 0.9f * sy);
     EXPECT_FLOAT_EQ(p->cancel_item->scaleX(), 0.7f * sx);
     EXPECT_FLOAT_EQ(p->cancel_item->scaleY(), 0.7f * sy);
+    EXPECT_FLOAT_EQ(p->cancel_menu->scaleX(), 1.0f); // the factors once, on the button alone
+    EXPECT_FLOAT_EQ(p->cancel_menu->scaleY(), 1.0f);
     // Added in the order background, board, title, rate, cancel, all at the default z-order.
     const auto& kids = p->children();
     ASSERT_EQ(kids.size(), 5u);
@@ -97,14 +99,14 @@ TEST_F(RatePopup, OnTheReferenceWindowItsPartsSitWhereTheGameDrawsThem) {
     EXPECT_NEAR(p->cancel_menu->positionY(), 293.4f, 0.05f);
 }
 
-TEST_F(RatePopup, OnASmallWindowTheCancelButtonShowsAtSevenTenthsOfTheFactorSquared) {
+TEST_F(RatePopup, OnASmallWindowTheCancelButtonShowsAtSevenTenthsOfTheFactorsAsTheRateButtonDoes) {
     Rate_Us_Popup_screen* p = open({480, 320});
     ASSERT_NE(p, nullptr);
     const float sx = 480.0f / 1024, sy = 320.0f / 768;
     const eng::Size picture = p->cancel_item->contentSize();
     const eng::Rect box = eng::HeadlessRuntime::worldBox(p->cancel_item);
-    EXPECT_NEAR(box.size.width, 0.7f * sx * sx * picture.width, 1e-3);
-    EXPECT_NEAR(box.size.height, 0.7f * sy * sy * picture.height, 1e-3);
+    EXPECT_NEAR(box.size.width, 0.7f * sx * picture.width, 1e-3);
+    EXPECT_NEAR(box.size.height, 0.7f * sy * picture.height, 1e-3);
 }
 
 TEST_F(RatePopup, TheRateButtonPulsesForEverBetweenSevenAndSevenAndAHalfTenths) {

@@ -381,4 +381,45 @@ test("offline", () => withGame(async ({ server, browser }) => {
   noErrors(game);
 }));
 
+// ?fit=keep on a long phone (2340 x 1080 canvas pixels): the keep-proportions layout says so once
+// in the trace, the QA script plays through in its 1024 x 768 coordinates, and the page's safe
+// area reaches the game (the strip moves right by a notch's width).
+test("fit_keep", () => withGame(async ({ server, browser }) => {
+  const game = await openGame(browser, null, { width: 1170, height: 540, scale: 2 });
+  await game.page.goto(`${server.url}?trace&fit=keep&speed=8&language=en&script=/scripts/frontend_rate_unlocks_level2.txt`,
+                       { waitUntil: "load" });
+  await scriptDone(game);
+  const designs = game.records.filter((r) => r.ev === "design");
+  assert(designs.length === 1 && designs[0].width === 1024 && designs[0].height === 768 && designs[0].fit === "keep",
+         "design records: " + JSON.stringify(designs));
+  assert(scenes(game.records).includes("RoomCleaning"), "the script did not reach level 2: " + scenes(game.records));
+  await game.page.close();
+  // Played for real (a script's end stops the frames): the title screen with its strip unfolded.
+  const live = await openGame(browser, `${server.url}?trace&fit=keep&language=en`, { width: 1170, height: 540, scale: 2 });
+  await reach(live, "Main_Screen");
+  await sleep(1500);
+  const strip = async () => {
+    live.records.length = 0;
+    await live.page.evaluate(() => Module.ccall("trelvask_web_dump", null, [], []));
+    const tree = live.records.find((r) => r.ev === "tree");
+    const gear = tree && tree.nodes.find((n) => n.picture === "Setting_Setting.png");
+    assert(gear, "no strip on the screen");
+    return gear.box[0];
+  };
+  const before = await strip();
+  // A notch of 40 CSS pixels on the left, as env(safe-area-inset-left) would report it.
+  await live.page.evaluate(() => { Module.trelvaskSafeArea = () => ({ left: 40, top: 0, right: 0, bottom: 0 });
+                                   window.dispatchEvent(new Event("resize")); });
+  // 40 CSS px = 80 canvas px = 80 / (1080 / 768) design units; the next frame moves it.
+  const notch = 80 * 768 / 1080;
+  let after = before;
+  for (let i = 0; i < 100 && Math.abs(after - before - notch) >= 0.5; ++i) {
+    await sleep(100);
+    after = await strip();
+  }
+  assert(Math.abs(after - before - notch) < 0.5, `the strip moved ${after - before}, not out of the notch`);
+  noErrors(game);
+  noErrors(live);
+}));
+
 main();

@@ -46,16 +46,17 @@ class Canvas:
         if ss is None:
             ss = SS if w * h <= 400000 else 2
         self.w, self.h, self.s = w, h, ss
+        self.ox = 0  # x of the drawing's own origin: a wide background draws the same picture centred
         self.im = Image.new("RGBA", (w * ss, h * ss), bg)
         self.d = ImageDraw.Draw(self.im)
 
     def _b(self, box):
         x0, y0, x1, y1 = box
-        s = self.s
-        return (min(x0, x1) * s, min(y0, y1) * s, max(x0, x1) * s, max(y0, y1) * s)
+        s, o = self.s, self.ox
+        return ((min(x0, x1) + o) * s, min(y0, y1) * s, (max(x0, x1) + o) * s, max(y0, y1) * s)
 
     def _pts(self, pts):
-        return [(x * self.s, y * self.s) for x, y in pts]
+        return [((x + self.ox) * self.s, y * self.s) for x, y in pts]
 
     def _w(self, width):
         return max(1, int(round(width * self.s)))
@@ -131,7 +132,7 @@ class Canvas:
         kw = {}
         if direction:
             kw["direction"] = direction
-        self.d.text((xy[0] * self.s, xy[1] * self.s), s, font=f, fill=fill, anchor=anchor,
+        self.d.text(((xy[0] + self.ox) * self.s, xy[1] * self.s), s, font=f, fill=fill, anchor=anchor,
                     stroke_width=int(stroke * self.s), stroke_fill=stroke_fill, **kw)
 
     def text_width(self, s, size, kind="latin"):
@@ -141,7 +142,9 @@ class Canvas:
 
     def layer(self):
         """A transparent canvas of the same size, to be merged with merge()."""
-        return Canvas(self.w, self.h, ss=self.s)
+        c = Canvas(self.w, self.h, ss=self.s)
+        c.ox = self.ox
+        return c
 
     def merge(self, other, opacity=1.0):
         im = other.im
@@ -154,7 +157,7 @@ class Canvas:
     def paste(self, img, x, y):
         """Paste an output-resolution RGBA image at output pixel (x, y)."""
         big = img.resize((img.width * self.s, img.height * self.s), Image.LANCZOS)
-        self.im.alpha_composite(big, (int(x * self.s), int(y * self.s)))
+        self.im.alpha_composite(big, (int((x + self.ox) * self.s), int(y * self.s)))
 
     def clip_to(self, mask_canvas):
         """Keep only pixels where mask_canvas has alpha."""

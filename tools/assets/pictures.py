@@ -7,6 +7,9 @@ from .draw import Canvas, dk, lt, rgba, fit, OUTLINE as OL
 from . import furniture as F
 
 W, H = 1024, 768
+# The keep-proportions layout shows 1024 x 768 at one scale, centred: a 2560 x 1080 window
+# (64:27) sees 1820.4 design pixels across, so each full-screen background has a twin this wide.
+WIDE = 1822
 WHITE = (255, 255, 255, 255)
 SKIN = (255, 214, 170, 255)
 PINK = (255, 120, 170, 255)
@@ -141,11 +144,20 @@ def compose_room(level, scale=1.0):
 
 # ---------------------------------------------------------------- cleaning rooms
 
-def hotel_room():
-    c = Canvas(W, H)
+def wide_canvas(width):
+    """A canvas `width` wide whose drawing origin sits where the 1024-wide picture's would, centred;
+    returns it with the x range it covers in those coordinates."""
+    c = Canvas(width, H)
+    c.ox = (width - W) / 2
+    return c, -c.ox, W + c.ox
+
+
+def hotel_room(width=W):
+    c, x0, x1 = wide_canvas(width)
     horizon = 408  # picture row of the wall/floor line
-    F.wall_paper(c, 0, 0, W, horizon, (250, 232, 200, 255), (180, 120, 80, 255), "stripes")
-    F.floor_planks(c, 0, horizon, W, H - horizon, (170, 80, 80, 255), (120, 60, 60, 255), "dots")
+    # wall and floor run on across the whole width; the furniture stays where it is
+    F.wall_paper(c, x0, 0, x1 - x0, horizon, (250, 232, 200, 255), (180, 120, 80, 255), "stripes")
+    F.floor_planks(c, x0, horizon, x1 - x0, H - horizon, (170, 80, 80, 255), (120, 60, 60, 255), "dots")
     F.window(c, 90, 70, 260, 210, (120, 170, 220, 255), (70, 110, 170, 255), "plain")
     # painting over the bed
     c.rect((520, 60, 720, 180), (230, 190, 90, 255), OL, 4, r=6)
@@ -162,11 +174,11 @@ def hotel_room():
     return c.result()
 
 
-def kids_room():
-    c = Canvas(W, H)
+def kids_room(width=W):
+    c, x0, x1 = wide_canvas(width)
     horizon = 430
-    F.wall_paper(c, 0, 0, W, horizon, (200, 230, 250, 255), (90, 140, 210, 255), "dots")
-    F.floor_planks(c, 0, horizon, W, H - horizon, (220, 170, 110, 255), (150, 100, 60, 255), "plain")
+    F.wall_paper(c, x0, 0, x1 - x0, horizon, (200, 230, 250, 255), (90, 140, 210, 255), "dots")
+    F.floor_planks(c, x0, horizon, x1 - x0, H - horizon, (220, 170, 110, 255), (150, 100, 60, 255), "plain")
     F.window(c, 380, 60, 240, 200, (255, 170, 90, 255), (200, 90, 60, 255), "stripes")
     F.wall_cabinet(c, 120, 90, 130, 150, (120, 200, 140, 255), (255, 200, 70, 255), "plain")
     F.bed(c, 640, 240, 330, 250, (255, 140, 170, 255), (120, 90, 200, 255), "flowers")
@@ -381,9 +393,9 @@ def snot():
 
 # ---------------------------------------------------------------- outdoor and characters
 
-def sky_bg(ground=True, rays=False):
-    c = Canvas(W, H)
-    c.vgrad((0, 0, W, H), (100, 190, 255, 255), (210, 240, 255, 255))
+def sky_bg(ground=True, rays=False, width=W):
+    c, x0, x1 = wide_canvas(width)
+    c.vgrad((x0, 0, x1, H), (100, 190, 255, 255), (210, 240, 255, 255))
     if rays:
         ray = c.layer()
         for i in range(16):
@@ -394,12 +406,20 @@ def sky_bg(ground=True, rays=False):
         c.merge(ray, 0.18)
     c.circle(150 if not rays else 900, 110, 60, (255, 230, 90, 255), (255, 190, 50, 255), 6)
     if ground:
+        if x0 < 0:  # more hills behind, to the wide picture's edges
+            c.ellipse((x0 - 250, 490, 60, 890), (120, 205, 105, 255), dk((120, 205, 105, 255), 0.85), 4)
+            c.ellipse((980, 470, x1 + 250, 900), (125, 208, 108, 255), dk((125, 208, 108, 255), 0.85), 4)
         c.ellipse((-300, 480, 600, 900), (130, 210, 110, 255), dk((130, 210, 110, 255), 0.85), 4)
         c.ellipse((400, 500, 1350, 920), (110, 195, 100, 255), dk((110, 195, 100, 255), 0.85), 4)
-        c.rect((0, 600, W, H), (100, 185, 90, 255))
+        c.rect((x0, 600, x1, H), (100, 185, 90, 255))
         rnd = random.Random(11)
-        for i in range(40):
-            x, y = rnd.uniform(0, W), rnd.uniform(610, 760)
+        flowers = [(rnd.uniform(0, W), rnd.uniform(610, 760)) for i in range(40)]
+        if x0 < 0:
+            more = random.Random(12)
+            for i in range(30):
+                x = more.uniform(x0, 0) if i % 2 else more.uniform(W, x1)
+                flowers.append((x, more.uniform(610, 760)))
+        for i, (x, y) in enumerate(flowers):
             col = [PINK, YELLOW, WHITE, PURPLE][i % 4]
             for a in range(0, 360, 72):
                 c.circle(x + 6 * math.cos(math.radians(a)), y + 6 * math.sin(math.radians(a)), 5, col)
@@ -407,12 +427,15 @@ def sky_bg(ground=True, rays=False):
     return c.result()
 
 
-def loading_bg():
-    c = Canvas(W, H)
-    c.vgrad((0, 0, W, H), (90, 180, 250, 255), (200, 235, 255, 255))
+def loading_bg(width=W):
+    c, x0, x1 = wide_canvas(width)
+    c.vgrad((x0, 0, x1, H), (90, 180, 250, 255), (200, 235, 255, 255))
+    if x0 < 0:  # more hills behind, to the wide picture's edges
+        c.ellipse((x0 - 250, 430, 40, 830), (112, 196, 102, 255), dk((112, 196, 102, 255), 0.85), 4)
+        c.ellipse((1000, 420, x1 + 250, 840), (115, 198, 105, 255), dk((115, 198, 105, 255), 0.85), 4)
     c.ellipse((-200, 420, 560, 820), (120, 200, 110, 255), dk((120, 200, 110, 255), 0.85), 4)
     c.ellipse((380, 440, 1250, 860), (105, 190, 95, 255), dk((105, 190, 95, 255), 0.85), 4)
-    c.rect((0, 560, W, H), (95, 180, 85, 255))
+    c.rect((x0, 560, x1, H), (95, 180, 85, 255))
     # winding path
     c.poly([(420, 560), (600, 560), (760, 768), (260, 768)], (235, 210, 160, 255))
     rnd = random.Random(5)
@@ -422,6 +445,13 @@ def loading_bg():
             continue
         c.line([(x, y), (x - 4, y - 12)], (70, 150, 60, 255), 3)
         c.line([(x, y), (x + 4, y - 12)], (70, 150, 60, 255), 3)
+    if x0 < 0:
+        more = random.Random(6)
+        for i in range(24):
+            x = more.uniform(x0, 0) if i % 2 else more.uniform(W, x1)
+            y = more.uniform(580, 760)
+            c.line([(x, y), (x - 4, y - 12)], (70, 150, 60, 255), 3)
+            c.line([(x, y), (x + 4, y - 12)], (70, 150, 60, 255), 3)
     return c.result()
 
 
@@ -756,8 +786,8 @@ def level_thumb(i):
     return make
 
 
-def black_bg():
-    return Image.new("RGBA", (W, H), (0, 0, 0, 160))
+def black_bg(width=W):
+    return Image.new("RGBA", (width, H), (0, 0, 0, 160))
 
 
 def board(w, h, col, ribbon=None):
@@ -834,10 +864,16 @@ def pictures():
                 drawer = bath_wall
             for n in range(1, v + 1):
                 add("%s%s_%d.png" % (prefix, stem, n), deco_item(stem, drawer, w, h, kind, n))
+            if kind in ("floor", "wall"):  # the room runs on under the keep-proportions layout
+                ww = math.ceil(WIDE / 1.1) + 2 if kind == "floor" else WIDE + (w - W)
+                for n in range(1, v + 1):
+                    add("%s%s_%d_wide.png" % (prefix, stem, n), deco_item(stem, drawer, ww, h, kind, n))
             add("%s%s_btn.png" % (prefix, stem), category_button(drawer, w, h, kind, v, ring))
     # cleaning rooms
     add("HotelRoomDecoration.png", hotel_room)
     add("RoomCleaning_BG.png", kids_room)
+    add("HotelRoomDecoration_wide.png", lambda: hotel_room(WIDE))
+    add("RoomCleaning_BG_wide.png", lambda: kids_room(WIDE))
     for i, k in enumerate(HOTEL_TRASH, 1):
         add("Hotel_Cleaning_view_Trash_%d.png" % i, trash(k))
     for i, k in enumerate(ROOM_TRASH, 1):
@@ -856,6 +892,7 @@ def pictures():
     add("Care_View_Snot.png", snot)
     # loading screen
     add("Loading_Background.png", loading_bg)
+    add("Loading_Background_wide.png", lambda: loading_bg(WIDE))
     add("Cloud-1.png", cloud(220, 110, 1))
     add("Cloud-2.png", cloud(180, 90, 2))
     add("Cloud-3.png", cloud(260, 120, 3))
@@ -871,6 +908,7 @@ def pictures():
     add("Loding_Salon_Title.png", salon_title)
     # main and level screens
     add("Zenthor_Level_bg.png", lambda: sky_bg(rays=True))
+    add("Zenthor_Level_bg_wide.png", lambda: sky_bg(rays=True, width=WIDE))
     add("Level_character.png", kid(0.6, True, 260, 440, wave=True))
     for i in range(11):
         add("Language_title_%d.png" % (i + 1), title_picture(i))
@@ -891,6 +929,7 @@ def pictures():
     add("Setting_Video-Ads.png", video_ads)
     # popups
     add("black_bg.png", black_bg)
+    add("black_bg_wide.png", lambda: black_bg(WIDE))
     add("popup.png", board(680, 600, PURPLE, "Language"))
     add("PopUp_Close.png", close_button)
     add("rate_popup.png", board(560, 400, ORANGE))

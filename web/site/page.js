@@ -15,6 +15,10 @@
   if (value("language")) args.push("--language", value("language"));
   if (value("script")) args.push("--script", "/run/script.txt");
   if (value("speed")) args.push("--steps-per-frame", value("speed"));
+  // ?fit=keep keeps every picture's proportions; a site can make it its default with
+  // <html data-fit="keep">, and ?fit=class brings the frame classes back.
+  const fit = value("fit") || document.documentElement.dataset.fit;
+  if (fit) args.push("--fit", fit);
   const banner = Number(value("banner"));
   const hasBanner = banner > 0 && banner < 1;
 
@@ -63,10 +67,23 @@
     }
   };
 
+  // The notch and rounded corners: CSS env(safe-area-inset-*), measured on a probe the game
+  // asks at each resize (in CSS pixels).
+  const probe = document.createElement("div");
+  probe.style.cssText = "position:fixed;visibility:hidden;pointer-events:none;" +
+    "padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)";
+  document.documentElement.appendChild(probe);
+  const safeArea = () => {
+    const s = getComputedStyle(probe);
+    return { left: parseFloat(s.paddingLeft) || 0, top: parseFloat(s.paddingTop) || 0,
+             right: parseFloat(s.paddingRight) || 0, bottom: parseFloat(s.paddingBottom) || 0 };
+  };
+
   window.Module = {
     canvas: document.getElementById("canvas"),
     arguments: args,
     appSide: appSide,
+    trelvaskSafeArea: safeArea,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     // Caching every file for offline play starts once the game is on screen, so it never

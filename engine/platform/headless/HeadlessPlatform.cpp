@@ -38,7 +38,17 @@ void HeadlessPlatform::postKey(KeyCode key, bool pressed) {
     m_posted.push_back(p);
 }
 
+void HeadlessPlatform::resize(Size framePixels, Insets safeArea) {
+    m_frame = framePixels;
+    m_safe = safeArea;
+    m_resized = true;
+}
+
 void HeadlessPlatform::pumpEvents(PlatformEvents& sink) {
+    if (m_resized) {
+        m_resized = false;
+        sink.resized();
+    }
     if (m_posted.empty()) {
         return;
     }

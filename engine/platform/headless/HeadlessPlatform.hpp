@@ -53,6 +53,9 @@ public:
     bool runFrames(FrameStep& frame, int n);
 
     [[nodiscard]] Size frameSize() const override { return m_frame; }
+    [[nodiscard]] Insets safeArea() const override { return m_safe; }
+    /// A window resized or a phone turned: the next pump reports it.
+    void resize(Size framePixels, Insets safeArea = {});
     [[nodiscard]] Renderer* renderer() override { return nullptr; }
     void drawOverlay(Renderer& r) override { m_banner.draw(r); }
     void present() override {}
@@ -80,6 +83,8 @@ private:
     };
 
     Size m_frame;
+    Insets m_safe;
+    bool m_resized = false;
     std::int64_t m_frames = 0;
     std::vector<Posted> m_posted;
     std::vector<Posted> m_pumping;

@@ -57,6 +57,13 @@ EM_JS(void, web_page_init, (), {
     Module.trelvaskFrames = 0;
 });
 
+// The page measures the insets (Module.trelvaskSafeArea, in CSS pixels); none without it.
+EM_JS(void, web_safe_area, (double* out), {
+    var s = Module.trelvaskSafeArea ? Module.trelvaskSafeArea() : null;
+    var v = s ? [s.left, s.top, s.right, s.bottom] : [0, 0, 0, 0];
+    for (var i = 0; i < 4; i++) HEAPF64[(out >> 3) + i] = Number(v[i]) || 0;
+});
+
 EM_JS(void, web_show_portrait, (int on), {
     document.body.classList.toggle("portrait", !!on);
 });
@@ -447,6 +454,14 @@ void WebPlatform::onResize() {
     const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
     if (!m_options.scripted) {
         updatePortrait();
+    }
+    double css[4] = {0, 0, 0, 0};
+    web_safe_area(css);
+    const auto px = [ratio](double v) { return static_cast<float>(std::max(0.0, v) * ratio); };
+    const Insets safe{px(css[0]), px(css[1]), px(css[2]), px(css[3])};
+    if (!(safe == m_safe)) {
+        m_safe = safe;
+        m_resized = true;
     }
     if (w == static_cast<int>(m_frame.width) && h == static_cast<int>(m_frame.height)) {
         return;

@@ -49,6 +49,8 @@ public:
     void run(FrameStep& frame) override;
 
     [[nodiscard]] Size frameSize() const override { return m_frame; }
+    /// The page's CSS env(safe-area-inset-*), in canvas pixels.
+    [[nodiscard]] Insets safeArea() const override { return m_safe; }
     [[nodiscard]] Renderer* renderer() override;
     /// A WebGL canvas is cleared after each animation frame: every step draws.
     [[nodiscard]] bool keepsFrame() const override { return m_gpu == nullptr; }
@@ -95,6 +97,7 @@ private:
 
     Options m_options;
     Size m_frame{0, 0};
+    Insets m_safe;
     bool m_hidden = false;
     bool m_portrait = false;
     bool m_sinkPaused = false;
