@@ -123,8 +123,22 @@ export async function until(game, what, pred, seconds = 60) {
   }
 }
 
+/// The game's frame number (the engine's 1/60 s clock), as the page last stepped it.
+export const gameFrame = (game) => game.page.evaluate(() => Module.trelvaskGameFrame || 0);
+
+/// Waits until the game has run `n` more frames of its own clock, however long the machine takes.
+export async function frames(game, n, seconds = 120) {
+  const from = await gameFrame(game);
+  const end = Date.now() + seconds * 1000;
+  while ((await gameFrame(game)) < from + n) {
+    failedYet(game);
+    if (Date.now() > end) throw new Error("the game did not run " + n + " frames in " + seconds + " s");
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
 /// Waits for the end of a ?script= run: its console line, which comes after every trace line.
-export async function scriptDone(game, seconds = 120) {
+export async function scriptDone(game, seconds = 240) {
   const end = Date.now() + seconds * 1000;
   while (!game.lines.some((l) => l.startsWith("info: script done: "))) {
     failedYet(game);
