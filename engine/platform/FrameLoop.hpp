@@ -13,10 +13,13 @@ class Application;
 /// fraction is carried to the next frame; what is owed past kStallSeconds is dropped.
 class FramePacer {
 public:
-    /// Steps owed at `nowSeconds`; the first frame owes one.
+    /// Steps owed at `nowSeconds`; the first frame owes one, and the time since start() if given.
     int stepsOwed(double nowSeconds);
-    /// The next frame is a first one again (after a pause, when the clock stood still).
-    void restart() { m_last = -1; }
+    /// The clock starts at `nowSeconds` (the launch): the first frame, however late, owes its time.
+    void start(double nowSeconds) {
+        m_last = nowSeconds;
+        m_owed = 1;
+    }
 
     /// What one frame may step at most: kStallSeconds' worth.
     static int maxSteps();

@@ -220,6 +220,11 @@ TEST(FramePacer, StepsOwedKeepWallTimeAndDropWhatAStallOwes) {
         EXPECT_EQ(got, row.steps) << row.what;
     }
     EXPECT_EQ(eng::FramePacer::maxSteps(), 15);
+
+    eng::FramePacer started;
+    started.start(100.0);
+    EXPECT_EQ(started.stepsOwed(100.0 + 0.2), 13) << "a launch's first frame 0.2 s late owes its time too";
+    EXPECT_EQ(started.stepsOwed(100.0 + 0.2 + f), 1);
 }
 
 TEST_F(FrameLoopTest, InTheBackgroundNoFrameRunsAndTheLastFrameIsShownAgain) {

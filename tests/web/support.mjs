@@ -55,11 +55,18 @@ export async function startServer(folder = SITE, also = {}) {
 }
 
 /// Debian's chromium, headless, WebGL on SwiftShader, nothing that phones home, a fresh profile.
-export async function startBrowser(extraArgs = []) {
-  const exe = chromiumPath();
+/// `cpus` ("0,1"): the whole browser, every process it starts, runs on those CPUs only.
+export async function startBrowser(extraArgs = [], { cpus = null } = {}) {
+  let exe = chromiumPath();
   if (!exe) skip("no chromium here (apt-get install chromium)");
   const puppeteer = loadPuppeteer();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "trelvask-chromium-"));
+  if (cpus) {
+    // The affinity is inherited by every process the browser forks.
+    const wrapper = path.join(profile, "pinned-chromium");
+    fs.writeFileSync(wrapper, `#!/bin/sh\nexec taskset -c ${cpus} ${exe} "$@"\n`, { mode: 0o755 });
+    exe = wrapper;
+  }
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--no-first-run", "--no-default-browser-check",
                 "--user-data-dir=" + profile, "--autoplay-policy=user-gesture-required", ...extraArgs];

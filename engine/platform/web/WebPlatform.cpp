@@ -328,7 +328,8 @@ double WebPlatform::now() const {
 
 void WebPlatform::run(FrameStep& frame) {
     m_frameStep = &frame;
-    m_pacer.restart();
+    // The game launched just now: the time until the first animation frame is the game's too.
+    m_pacer.start(now());
     // The browser calls back on each animation frame; run() returns to the page at once.
     emscripten_set_main_loop_arg(&animationFrame, this, 0, EM_FALSE);
 }
