@@ -392,4 +392,20 @@ test("offline", () => withGame(async ({ server, browser }) => {
   noErrors(game);
 }));
 
+// --- the drawing buffer smaller than the frame
+
+test("touch_through_a_smaller_buffer", () => withGame(async ({ server, browser }) => {
+  // At pixel ratio 3 a 1024 x 768 page classifies a 3072 x 2304 frame and draws it into 2.1 million
+  // pixels; a touch still lands where the player sees the button.
+  const game = await openGame(browser, server.url + "?trace&language=en", { scale: 3, touch: true });
+  const finger = await new Finger(game.page).init();
+  await reach(game, "Main_Screen");
+  const sizes = await game.page.evaluate(() => ({ frame: Module.trelvaskFrame, canvas: [Module.canvas.width, Module.canvas.height] }));
+  assert(sizes.frame[0] === 3072 && sizes.frame[1] === 2304, "the frame is " + sizes.frame);
+  assert(sizes.canvas[0] === 1673 && sizes.canvas[1] === 1254, "the drawing buffer is " + sizes.canvas);
+  await finger.tap(682.72, 266.19); // Play
+  await until(game, "the level screen", (rs) => scenes(rs).includes("Level_Screen"), 60);
+  noErrors(game);
+}));
+
 main();
