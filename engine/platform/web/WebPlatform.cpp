@@ -57,12 +57,13 @@ EM_JS(void, web_page_init, (), {
     Module.trelvaskGameFrame = 0;
 });
 
-// What the tests wait on: engine steps run, and the game's frame number.
+// For tests and measurements: the classified frame and the drawing buffer.
 EM_JS(void, web_frame_sized, (int width, int height, int bufferWidth, int bufferHeight), {
     Module.trelvaskFrame = [width, height];
     Module.trelvaskBuffer = [bufferWidth, bufferHeight];
 });
 
+// What the tests wait on: engine steps run, and the game's frame number.
 EM_JS(void, web_frame_stepped, (int steps, double gameFrame), {
     Module.trelvaskSteps += steps;
     Module.trelvaskGameFrame = gameFrame;
