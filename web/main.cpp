@@ -1,5 +1,5 @@
 // The game in a browser: the page's URL as the runner's flags, the game launched on the browser
-// backend, one engine frame per step of the browser's animation frames.
+// backend, the engine frames each animation frame owes, then one draw.
 #include "AppDelegate.hpp"
 #include "Flags.hpp"
 #include "ScriptPlayer.hpp"
@@ -43,8 +43,8 @@ EM_JS(void, web_script_done, (int commands), {
 
 namespace {
 
-/// A runner script played on the page: its input and commands around each step of the frame
-/// loop, in place of the player's.
+/// A runner script played on the page: its input and commands around each engine frame of the
+/// frame loop, in place of the player's. A screenshot draws the frame it is taken of.
 class ScriptedStep : public eng::FrameStep {
 public:
     ScriptedStep(eng::FrameLoop& loop, std::vector<app::Command> script) : m_loop(loop) {
@@ -59,20 +59,24 @@ public:
         act.background = [this] { m_loop.background(); };
         act.foreground = [this] { m_loop.foreground(); };
         act.dump = [] { eng::HeadlessRuntime::recordTree(); };
-        act.screenshot = [](const std::string& file) { web_screenshot(file.c_str()); };
+        act.screenshot = [this](const std::string& file) {
+            m_loop.draw();
+            web_screenshot(file.c_str());
+        };
         m_player.emplace(std::move(script), std::move(act));
     }
 
-    bool step() override {
+    bool update() override {
         if (!m_player->beforeFrame()) {
             std::fflush(stdout);
             web_script_done(m_player->commandsRun());
             return false;
         }
-        const bool on = m_loop.step();
+        const bool on = m_loop.update();
         m_player->afterFrame();
         return on;
     }
+    void draw() override { m_loop.draw(); }
 
 private:
     eng::FrameLoop& m_loop;

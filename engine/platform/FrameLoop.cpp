@@ -4,11 +4,14 @@
 #include "audio/AudioEngine.hpp"
 #include "bridge/AppSide.hpp"
 #include "core/Assets.hpp"
+#include "core/Clock.hpp"
 #include "core/Ref.hpp"
 #include "render/Texture.hpp"
 #include "scene/Application.hpp"
 #include "scene/GLView.hpp"
 #include "storage/SettingsStore.hpp"
+
+#include <algorithm>
 
 namespace eng {
 
@@ -68,7 +71,28 @@ bool FrameLoop::launch(Application& app) {
     return true;
 }
 
-bool FrameLoop::step() {
+int FramePacer::maxSteps() {
+    return static_cast<int>(kStallSeconds / kFrameTime + 0.5);
+}
+
+int FramePacer::stepsOwed(double nowSeconds) {
+    if (m_last < 0) {
+        m_owed = 1;
+    } else {
+        m_owed = std::min(m_owed + (nowSeconds - m_last) / kFrameTime, static_cast<double>(maxSteps()));
+    }
+    m_last = nowSeconds;
+    // A display frame a little early still steps, so a 60 Hz display's jitter keeps one step a frame.
+    int steps = 0;
+    while (m_owed >= 0.75) {
+        ++steps;
+        m_owed -= 1.0;
+    }
+    m_owed = std::max(m_owed, -0.5);
+    return steps;
+}
+
+bool FrameLoop::update() {
     m_platform.pumpEvents(*this);
     if (m_quit) {
         quit();
@@ -86,6 +110,10 @@ bool FrameLoop::step() {
         quit();
         return false;
     }
+    return true;
+}
+
+void FrameLoop::draw() {
     if (!m_drawn || !m_platform.keepsFrame()) {
         if (Renderer* r = m_platform.renderer()) {
             drawFrame(*r);
@@ -93,7 +121,6 @@ bool FrameLoop::step() {
         }
     }
     m_platform.present();
-    return true;
 }
 
 bool FrameLoop::idle() const {

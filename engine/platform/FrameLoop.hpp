@@ -8,16 +8,39 @@ namespace eng {
 
 class Application;
 
-/// The backend calls step() once per display frame (FrameStep) and reports its input and
+/// How many engine steps (1/60 s each) a display frame owes for the wall time since the one
+/// before: a 120 Hz display steps every other frame, a slow one several times a frame. A
+/// fraction is carried to the next frame; what is owed past kStallSeconds is dropped.
+class FramePacer {
+public:
+    /// Steps owed at `nowSeconds`; the first frame owes one, and the time since start() if given.
+    int stepsOwed(double nowSeconds);
+    /// The clock starts at `nowSeconds` (the launch): the first frame, however late, owes its time.
+    void start(double nowSeconds) {
+        m_last = nowSeconds;
+        m_owed = 1;
+    }
+
+    /// What one frame may step at most: kStallSeconds' worth.
+    static int maxSteps();
+
+private:
+    double m_last = -1;
+    double m_owed = 0; // steps of time not yet stepped
+};
+
+/// The backend calls update() as often as its pace owes and draw() once per display frame
+/// (FrameStep), or step() for both, and reports its input and
 /// lifecycle here (PlatformEvents). One step:
-/// 1. the platform pumps its events: touches and keys go to the director's queue, background /
-///    foreground call the application's callbacks at once (which stop and start the director's
-///    animation), a resize gives the view its new frame size;
-/// 2. Director::mainLoop (nothing while the animation is stopped);
-/// 3. when the frame changed, Director::draw with the platform's renderer and its overlay;
-/// 4. the platform presents.
+/// 1. update(): the platform pumps its events: touches and keys go to the director's queue,
+///    background / foreground call the application's callbacks at once (which stop and start
+///    the director's animation), a resize gives the view its new frame size;
+/// 2. update(): Director::mainLoop (nothing while the animation is stopped);
+/// 3. draw(): when the frame changed, Director::draw with the platform's renderer and its
+///    overlay;
+/// 4. draw(): the platform presents.
 /// A quit request (from the platform, or from the game during the frame) ends the loop before
-/// the draw: step() flushes the settings store and returns false.
+/// the draw: update() flushes the settings store and returns false.
 ///
 /// Constructing it installs the platform's services (audio backend, app side, asset and data
 /// folders, the frame size the view will report) and resets the director; destroying it
@@ -37,7 +60,8 @@ public:
     [[nodiscard]] Application* application() const { return m_app; }
 
     // FrameStep
-    bool step() override;
+    bool update() override;
+    void draw() override;
     [[nodiscard]] bool idle() const override;
 
     // PlatformEvents

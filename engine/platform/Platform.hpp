@@ -41,13 +41,29 @@ public:
     virtual void quitRequested() = 0;
 };
 
+/// Real seconds of frames a backend may owe before it gives up catching up (a stall: a hidden
+/// page, a dialog, a debugger, a suspended machine); what is owed past it is dropped.
+inline constexpr double kStallSeconds = 0.25;
+
 /// One frame of the game as the backend calls it: the backend owns the pace, the loop owns
 /// the order (events, engine frame, draw, present). FrameLoop implements it.
 class FrameStep {
 public:
     virtual ~FrameStep() = default;
-    /// Runs one iteration; false once the app should end (the backend then stops calling).
-    virtual bool step() = 0;
+    /// Runs one iteration (update(), then draw()); false once the app should end (the backend
+    /// then stops calling).
+    virtual bool step() {
+        if (!update()) {
+            return false;
+        }
+        draw();
+        return true;
+    }
+    /// Events and one engine frame (1/60 s of the game's clock), nothing drawn: a late display
+    /// frame catches up with these, then draws once. False once the app should end.
+    virtual bool update() = 0;
+    /// Draws the frame as it stands (unless the surface still shows it) and presents it.
+    virtual void draw() = 0;
     /// Nothing runs until an event arrives (the app is in the background): the backend may
     /// sleep on its events instead of pacing frames.
     [[nodiscard]] virtual bool idle() const { return false; }
@@ -76,9 +92,10 @@ public:
     virtual void pumpEvents(PlatformEvents& sink) = 0;
     /// Seconds on a monotonic clock (the virtual clock headless).
     [[nodiscard]] virtual double now() const = 0;
-    /// Calls `frame.step()` once per display frame until it returns false: SDL paces with
-    /// vsync and a timer, the browser with its animation frames (returning to the page in
-    /// between), headless as fast as it can (the harness steps frames itself instead).
+    /// Runs `frame` until it returns false, one draw per display frame and as many updates as
+    /// the time since the last one owes (FramePacer): SDL paces with vsync and a timer, the
+    /// browser with its animation frames (returning to the page in between), headless steps
+    /// as fast as it can (the harness steps frames itself instead).
     virtual void run(FrameStep& frame) = 0;
 
     // The surface.

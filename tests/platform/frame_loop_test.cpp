@@ -175,6 +175,58 @@ TEST_F(FrameLoopTest, AStepPumpsRunsTheFrameDrawsWithTheOverlayThenPresents) {
     EXPECT_EQ(m_platform.title, "Probe");
 }
 
+TEST_F(FrameLoopTest, UpdatesCatchUpWithoutDrawingThenOneDrawShowsTheLatestFrame) {
+    eng::FrameLoop loop(m_platform);
+    launch(loop);
+    std::vector<std::int64_t> touched;
+    m_app.onTouch = [&touched] { touched.push_back(eng::Director::instance().frameIndex()); };
+    m_platform.onPump = [](eng::PlatformEvents& sink) { sink.touch(eng::TouchPhase::Began, 0, {160, 120}); };
+    const std::int64_t before = eng::Director::instance().frameIndex();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(loop.update());
+    }
+    EXPECT_EQ(m_platform.log, (Log{"pump", "pump", "pump"})) << "nothing drawn nor presented by updates";
+    EXPECT_EQ(touched, (std::vector<std::int64_t>{before + 1, before + 2, before + 3}));
+    m_platform.onPump = nullptr;
+    loop.draw();
+    EXPECT_EQ(eng::Director::instance().frameIndex(), before + 3) << "a draw runs no frame";
+    const Log expected{"pump",    "pump", "pump", "begin 320x240", "texture dot.png",
+                       "overlay", "fill", "end",  "present"};
+    EXPECT_EQ(m_platform.log, expected);
+}
+
+TEST(FramePacer, StepsOwedKeepWallTimeAndDropWhatAStallOwes) {
+    const double f = 1.0 / 60.0;
+    const struct {
+        const char* what;
+        std::vector<double> gaps; // seconds between display frames, after the first
+        std::vector<int> steps;   // steps each frame owes, the first included
+    } table[] = {
+        {"60 Hz", {f, f, f}, {1, 1, 1, 1}},
+        {"60 Hz with jitter", {0.8 * f, 1.2 * f, 0.9 * f, 1.1 * f}, {1, 1, 1, 1, 1}},
+        {"120 Hz", {f / 2, f / 2, f / 2, f / 2}, {1, 0, 1, 0, 1}},
+        {"slow drawing, 10 frames a second", {0.1, 0.1, 0.1}, {1, 6, 6, 6}},
+        {"uneven slow drawing keeps the sum", {2.5 * f, 2.5 * f}, {1, 2, 3}},
+        {"a stall of 2 s: 0.25 s caught up, the rest dropped", {2.0, f}, {1, 15, 1}},
+    };
+    for (const auto& row : table) {
+        eng::FramePacer pacer;
+        double now = 100.0;
+        std::vector<int> got{pacer.stepsOwed(now)};
+        for (double gap : row.gaps) {
+            now += gap;
+            got.push_back(pacer.stepsOwed(now));
+        }
+        EXPECT_EQ(got, row.steps) << row.what;
+    }
+    EXPECT_EQ(eng::FramePacer::maxSteps(), 15);
+
+    eng::FramePacer started;
+    started.start(100.0);
+    EXPECT_EQ(started.stepsOwed(100.0 + 0.2), 13) << "a launch's first frame 0.2 s late owes its time too";
+    EXPECT_EQ(started.stepsOwed(100.0 + 0.2 + f), 1);
+}
+
 TEST_F(FrameLoopTest, InTheBackgroundNoFrameRunsAndTheLastFrameIsShownAgain) {
     eng::FrameLoop loop(m_platform);
     launch(loop);

@@ -36,7 +36,8 @@ public:
 class Steps : public eng::FrameStep {
 public:
     explicit Steps(int until) : m_until(until) {}
-    bool step() override { return ++taken < m_until; }
+    bool update() override { return ++taken < m_until; }
+    void draw() override {}
     int taken = 0;
 
 private:

@@ -1,7 +1,8 @@
 // The browser's figures for scripts/bench, as one JSON object on standard output: the frame
 // workloads inside Chromium, navigation to the first drawn frame, what a first visit downloads
-// (compressed, the service worker's copies included) and the wasm heap over a scripted road.
-//   node tests/web/bench.mjs [--road FILE]
+// (compressed, the service worker's copies included), the wasm heap over a scripted road, and
+// the loading screen in real time on three screens with the browser pinned to two CPUs.
+//   node tests/web/bench.mjs [--road FILE] [--cpus LIST] [--screens-only]
 import fs from "node:fs";
 import path from "node:path";
 import { ROOT, SITE, openGame, scriptDone, startBrowser, startServer } from "./support.mjs";
@@ -9,6 +10,12 @@ import { ROOT, SITE, openGame, scriptDone, startBrowser, startServer } from "./s
 const BENCH = path.join(path.dirname(SITE), "bench");
 const roadArg = process.argv.indexOf("--road");
 const road = roadArg > 0 ? path.resolve(process.argv[roadArg + 1]) : null;
+const cpusArg = process.argv.indexOf("--cpus");
+const cpus = cpusArg > 0 ? process.argv[cpusArg + 1] : "0,1";
+const screensOnly = process.argv.includes("--screens-only");
+// A phone, a tablet and a small laptop: CSS pixels and pixel ratio.
+const SCREENS = [[844, 390, 3], [1180, 820, 2], [1024, 768, 1]];
+const RUNS = 3; // a screen's figures are the median run's (by wall time)
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const out = {};
 
@@ -17,7 +24,39 @@ if (road) also["/road/"] = path.dirname(road);
 const server = await startServer(SITE, also);
 const { browser, close } = await startBrowser();
 const served = async () => (await (await fetch(server.url + ".served")).json()).bytes;
-try {
+/// The loading screen (10 s of the game's clock) in real time: from its scene record to the title
+/// screen's, as the page itself timed them, with the steps run and the frames drawn meanwhile.
+async function loadingScreen(width, height, scale) {
+  const { browser: pinned, close: closePinned } = await startBrowser([], { cpus });
+  try {
+    const game = await openGame(pinned, null, { width, height, scale });
+    await game.page.evaluateOnNewDocument(() => {
+      window.trelvaskScenes = {};
+      const log = console.log;
+      console.log = function (text) {
+        const m = typeof text === "string" && text.match(/"ev":"scene","layer":"(\w+)"/);
+        if (m && window.Module && !window.trelvaskScenes[m[1]]) {
+          window.trelvaskScenes[m[1]] = { at: performance.now(), steps: Module.trelvaskSteps, drawn: Module.trelvaskFrames };
+        }
+        return log.apply(this, arguments);
+      };
+    });
+    await game.page.goto(server.url + "?trace&language=en", { waitUntil: "load" });
+    await game.page.waitForFunction("window.trelvaskScenes && trelvaskScenes.Main_Screen", { timeout: 300000, polling: 100 });
+    const r = await game.page.evaluate(() => ({ scenes: trelvaskScenes, buffer: Module.trelvaskBuffer, frame: Module.trelvaskFrame,
+                                                renderer: Module.trelvaskRenderer }));
+    const [a, b] = [r.scenes.Loading_Screen, r.scenes.Main_Screen];
+    const seconds = (b.at - a.at) / 1000;
+    return { screen: `${width}x${height}@${scale}`, frame: r.frame, buffer: r.buffer, renderer: r.renderer,
+             loading_s: +seconds.toFixed(3), steps_per_s: +((b.steps - a.steps) / seconds).toFixed(2),
+             drawn_per_s: +((b.drawn - a.drawn) / seconds).toFixed(2) };
+  } finally {
+    await closePinned();
+  }
+}
+
+/// The workloads, the first frame, the first visit's bytes and the heap.
+async function theRest() {
   // The two workloads, headless inside the page.
   {
     const game = await openGame(browser, server.url + "bench/");
@@ -65,6 +104,18 @@ try {
     out.heap_mb = await game.page.evaluate(() => Module.HEAP8.length / (1024 * 1024));
     await context.close();
   }
+}
+
+try {
+  out.cpus = cpus;
+  out.screens = [];
+  for (const [w, h, scale] of SCREENS) {
+    const runs = [];
+    for (let i = 0; i < RUNS; ++i) runs.push(await loadingScreen(w, h, scale));
+    runs.sort((a, b) => a.loading_s - b.loading_s);
+    out.screens.push({ ...runs[Math.floor(RUNS / 2)], loading_worst_s: runs[RUNS - 1].loading_s });
+  }
+  if (!screensOnly) await theRest();
 } finally {
   await close();
   await server.stop();

@@ -4,7 +4,7 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { ROOT, SITE, assert, main, nativeTrace, openGame, scriptDone, startBrowser, startServer, test, until }
+import { ROOT, SITE, assert, frames, main, nativeTrace, openGame, scriptDone, startBrowser, startServer, test, until }
   from "./support.mjs";
 
 const NATIVE = process.env.TRELVASK_NATIVE || path.join(ROOT, "build/app/trelvask");
@@ -33,7 +33,7 @@ const inputBackAfter = (from) => (rs) => rs.slice(from + 1).some((r) => r.ev ===
 
 /// Waits for a screen to run with its input on: its input switched back on after it came, or
 /// 1.5 s of its frames with no switch at all.
-async function reach(game, layer, seconds = 40) {
+async function reach(game, layer, seconds = 120) {
   await until(game, layer, (rs) => {
     const i = lastIndex(rs, (r) => r.ev === "scene" && r.layer === layer);
     if (i < 0) return false;
@@ -65,20 +65,26 @@ class Finger {
 
 /// Closes the ad placeholder once it shows (the level screen asks for an ad each time it is built).
 async function closeAd(page) {
-  await page.waitForSelector("#ad:not([hidden])", { timeout: 10000 });
+  await page.waitForSelector("#ad:not([hidden])", { timeout: 60000 });
   await page.tap("#ad-close");
-  await page.waitForSelector("#ad[hidden]", { hidden: false, timeout: 5000 });
+  await page.waitForSelector("#ad[hidden]", { hidden: false, timeout: 60000 });
 }
 
 test("title_screen", () => withGame(async ({ server, browser }) => {
-  // A screen of two device pixels per CSS pixel: the canvas, and so the frame, is in device pixels.
+  // A screen of two device pixels per CSS pixel: the frame the launch classifies is in device
+  // pixels (2048 x 1536, exact fit), the drawing buffer that frame scaled into 2.1 million pixels.
   const game = await openGame(browser, server.url + "?trace&language=en", { scale: 2 });
-  await until(game, "the loading screen", (rs) => scenes(rs).includes("Loading_Screen"), 30);
-  await until(game, "the title screen", (rs) => scenes(rs).includes("Main_Screen"), 40);
-  const drawn = await game.page.evaluate(() => Module.trelvaskFrames);
-  assert(drawn > 300, "only " + drawn + " frames drawn before the title screen");
-  const canvas = await game.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-  assert(canvas[0] === 2048 && canvas[1] === 1536, "at a pixel ratio of 2 the canvas is " + canvas);
+  await until(game, "the loading screen", (rs) => scenes(rs).includes("Loading_Screen"), 120);
+  await until(game, "the title screen", (rs) => scenes(rs).includes("Main_Screen"), 240);
+  const title = game.records.find((r) => r.ev === "scene" && r.layer === "Main_Screen");
+  assert(title.frame >= 600, "the title screen came at frame " + title.frame + ", before the loading screen's 10 s");
+  const [drawn, steps] = await game.page.evaluate(() => [Module.trelvaskFrames, Module.trelvaskSteps]);
+  assert(drawn > 0 && drawn <= steps, drawn + " frames drawn in " + steps + " steps");
+  const sizes = await game.page.evaluate(() => ({ frame: Module.trelvaskFrame, canvas: [Module.canvas.width, Module.canvas.height],
+                                                  css: [Module.canvas.clientWidth, Module.canvas.clientHeight] }));
+  assert(sizes.frame[0] === 2048 && sizes.frame[1] === 1536, "at a pixel ratio of 2 the frame is " + sizes.frame);
+  assert(sizes.canvas[0] === 1673 && sizes.canvas[1] === 1254, "the drawing buffer is " + sizes.canvas);
+  assert(sizes.css[0] === 1024 && sizes.css[1] === 768, "the canvas shows at " + sizes.css + " CSS pixels");
   assert(game.records.some((r) => r.ev === "music" && r.op === "play" && r.file === "Baby_care.mp3"), "no music");
   noErrors(game);
 }));
@@ -91,26 +97,26 @@ test("touch_play", () => withGame(async ({ server, browser }) => {
                                                    music: !!(Module.trelvaskAudio.music && Module.trelvaskAudio.music.source) }));
   // Where the browser holds sound back until the player acts (phones do), the first touch resumes it.
   const suspendedAtFirst = (await audio()).state === "suspended";
-  await sleep(300);
+  await frames(game, 18);
   await finger.tap(682.72, 266.19); // Play
-  await until(game, "the level screen", (rs) => scenes(rs).includes("Level_Screen"), 10);
+  await until(game, "the level screen", (rs) => scenes(rs).includes("Level_Screen"), 60);
   await closeAd(game.page);
   const a = await audio();
   assert(a.state === "running" && a.music, "the first touch did not start the sound: " +
          JSON.stringify({ ...a, suspendedAtFirst }));
   await reach(game, "Level_Screen");
-  await sleep(1200);
+  await frames(game, 72);
   await finger.tap(450, 501); // level 1
   await reach(game, "HotelRoomCleaning");
-  await sleep(1600);
+  await frames(game, 96);
   const trash = [[792, 168], [253, 161], [324, 299], [505, 190], [597, 148], [370, 190], [197, 278], [339, 105]];
   for (const [x, y] of trash) {
     const from = game.records.length - 1;
     await finger.drag(x, y, 142, 192, 12);
-    await until(game, "the drop of the piece at " + x + "," + y, inputBackAfter(from), 10);
-    await sleep(150);
+    await until(game, "the drop of the piece at " + x + "," + y, inputBackAfter(from), 60);
+    await frames(game, 9);
   }
-  await sleep(2200); // the broom wakes up, the dustbin slides away
+  await frames(game, 132); // the broom wakes up, the dustbin slides away
   await finger.send("touchStart", 950, 330);
   for (const [x, y] of [[600, 525], [294, 367], [666, 299]]) {
     for (let i = 0; i < 56; ++i) {
@@ -118,23 +124,24 @@ test("touch_play", () => withGame(async ({ server, browser }) => {
       await finger.send("touchMove", i % 2 ? x + 12 : x, y);
     }
   }
-  await until(game, "the room clean", (rs) => rs.some((r) => r.ev === "particle" && r.file === "Orlix_bg.plist"), 10);
+  await until(game, "the room clean", (rs) => rs.some((r) => r.ev === "particle" && r.file === "Orlix_bg.plist"), 60);
   await finger.send("touchEnd", 672, 299);
   // Back to the level screen (Escape is Back), then a decoration level for a few taps.
-  await sleep(2000);
+  await frames(game, 120);
   await game.page.keyboard.press("Escape");
-  await until(game, "the level screen again", (rs) => scenes(rs).filter((s) => s === "Level_Screen").length === 2, 10);
+  await until(game, "the level screen again", (rs) => scenes(rs).filter((s) => s === "Level_Screen").length === 2, 60);
   await closeAd(game.page);
   await reach(game, "Level_Screen");
-  await sleep(600);
+  await frames(game, 36);
   await finger.tap(450.15, 300.12); // level 3
   await reach(game, "RoomDecoration");
-  await sleep(1500);
+  await frames(game, 90);
   const glitter = () => game.records.filter((r) => r.ev === "effect" && r.file === "spa_glitter.mp3").length;
   const before = glitter();
-  for (const x of [50, 850, 250]) { // bed, wall, floor
+  for (const [i, x] of [50, 850, 250].entries()) { // bed, wall, floor
     await finger.tap(x, 100);
-    await sleep(1600);
+    await until(game, "the glitter of tap " + (i + 1), () => glitter() - before >= i + 1, 60);
+    await frames(game, 96);
   }
   assert(glitter() - before === 3, "three taps gave " + (glitter() - before) + " glitter sounds");
   noErrors(game);
@@ -238,7 +245,7 @@ const storedFile = (page) => page.evaluate(() => {
   try { return new TextDecoder().decode(Module.FS.readFile("/data/settings.txt")); } catch (e) { return null; }
 });
 const copied = (page) => page.waitForFunction("Module.trelvaskStore && Module.trelvaskStore.copies > 0 && !Module.trelvaskStore.running",
-                                             { timeout: 20000, polling: 50 });
+                                             { timeout: 60000, polling: 50 });
 
 test("rate_survives_reload", () => withGame(async ({ server, browser }) => {
   const game = await openGame(browser, `${server.url}?trace&speed=8&language=en&script=/scripts/frontend_rate_unlocks_level2.txt`);
@@ -263,11 +270,11 @@ test("reload_mid_save", () => withGame(async ({ server, browser }) => {
   const game = await openGame(browser, null);
   for (const delay of [0, 2, 8, 30]) {
     await game.page.goto(`${server.url}?trace&speed=8&language=en&script=/scripts/frontend_rate_unlocks_level2.txt`);
-    await until(game, "Rate's save", (rs) => rs.some((r) => r.ev === "store" && r.key === "chack_lock_level"), 60);
+    await until(game, "Rate's save", (rs) => rs.some((r) => r.ev === "store" && r.key === "chack_lock_level"), 120);
     await sleep(delay);
     game.records.length = 0;
     await game.page.goto(`${server.url}?trace&language=en`, { waitUntil: "load" });
-    await until(game, "the launch", (rs) => scenes(rs).includes("Loading_Screen"), 20);
+    await until(game, "the launch", (rs) => scenes(rs).includes("Loading_Screen"), 60);
     const damaged = game.records.filter((r) => r.ev === "log" && /settings/.test(r.text) && !/no saved settings/.test(r.text));
     assert(damaged.length === 0, "after a reload " + delay + " ms into a save: " + JSON.stringify(damaged));
     const text = await storedFile(game.page);
@@ -291,33 +298,37 @@ test("lifecycle_and_back", () => withGame(async ({ server, browser }) => {
   }, hidden);
   const [pauses, resumes] = [music("pause"), music("resume")];
   await setHidden(true);
-  await until(game, "the pause", () => music("pause") === pauses + 1, 5);
+  await until(game, "the pause", () => music("pause") === pauses + 1, 60);
   await setHidden(false);
-  await until(game, "the resume", () => music("resume") === resumes + 1, 5);
+  await until(game, "the resume", () => music("resume") === resumes + 1, 60);
   // Held upright: the picture that asks to turn the device, the game paused; turned back: on again.
   await game.page.setViewport({ width: 500, height: 900 });
-  await until(game, "the pause upright", () => music("pause") === pauses + 2, 5);
+  await until(game, "the pause upright", () => music("pause") === pauses + 2, 60);
   assert(await game.page.evaluate(() => document.body.classList.contains("portrait") &&
                                         getComputedStyle(document.getElementById("turn")).display !== "none"),
          "no turn-the-device picture");
   await game.page.setViewport({ width: 1024, height: 768 });
-  await until(game, "the resume in landscape", () => music("resume") === resumes + 2, 5);
+  await until(game, "the resume in landscape", () => music("resume") === resumes + 2, 60);
   assert(await game.page.evaluate(() => !document.body.classList.contains("portrait")), "the picture stayed");
   const frame = await game.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
   assert(frame[0] === 1024 && frame[1] === 768, "the canvas is " + frame);
-  // Escape is Back: on the title screen it asks for the exit dialog; "no" stays.
+  // Escape is Back: on the title screen it asks for the exit dialog; "no" stays. The bridge's
+  // record of the call is written when the page's method returns, so after the dialog has
+  // closed: it is waited for, not looked for as the dialog shows.
   const dialogs = [];
+  const exitCalls = () => game.records.filter((r) => r.ev === "bridge" && r.method === "extiDialog");
   game.onDialog = (d) => { dialogs.push(d.message()); d.dismiss(); };
   await game.page.keyboard.press("Escape");
-  await until(game, "the exit dialog", () => dialogs.length === 1, 5).catch((e) => { throw new Error(e.message + ": " + JSON.stringify(game.records.filter((r) => r.ev !== "bridge" && !/Scale|continues/.test(r.text)).slice(-8))); });
-  assert(game.records.some((r) => r.ev === "bridge" && r.method === "extiDialog" && r.found), "extiDialog did not reach the page");
-  await sleep(300);
+  await until(game, "the exit dialog", () => dialogs.length === 1, 60);
+  await until(game, "the bridge's record of extiDialog", () => exitCalls().length === 1, 60);
+  assert(exitCalls()[0].found, "extiDialog did not reach the page");
+  await frames(game, 18);
   assert(game.page.url().startsWith(server.url), "'no' left the page");
   // The phone's Back button (the history's back): the dialog again; "yes" leaves the page.
   game.onDialog = (d) => { dialogs.push(d.message()); d.accept(); };
   await game.page.goBack();
-  await until(game, "the exit dialog on Back", () => dialogs.length === 2, 5);
-  for (let i = 0; i < 100 && game.page.url().startsWith(server.url); ++i) await sleep(50);
+  await until(game, "the exit dialog on Back", () => dialogs.length === 2, 60);
+  for (let i = 0; i < 1200 && game.page.url().startsWith(server.url); ++i) await sleep(50);
   assert(!game.page.url().startsWith(server.url), "still on the page: " + game.page.url());
   noErrors(game);
 }));
@@ -347,7 +358,7 @@ test("app_side_misbehaves", () => withGame(async ({ server, browser }) => {
          logs.filter((t) => t.includes("rateUs")));
   // A sound the browser cannot decode: one log line, however often it is asked for.
   await game.page.evaluate(() => { const a = Module.trelvaskAudio; a.load("/assets/Bird-1.png", () => {}); a.load("/assets/Bird-1.png", () => {}); });
-  await until(game, "the decode failure", (rs) => rs.some((r) => r.ev === "log" && r.text === "audio: cannot decode Bird-1.png"), 5);
+  await until(game, "the decode failure", (rs) => rs.some((r) => r.ev === "log" && r.text === "audio: cannot decode Bird-1.png"), 60);
   await game.page.evaluate(() => Module.trelvaskAudio.load("/assets/Bird-1.png", () => {}));
   await sleep(300);
   assert(game.records.filter((r) => r.ev === "log" && r.text.startsWith("audio: cannot decode")).length === 1, "more than one line");
@@ -356,7 +367,7 @@ test("app_side_misbehaves", () => withGame(async ({ server, browser }) => {
 
 test("offline", () => withGame(async ({ server, browser }) => {
   const game = await openGame(browser, server.url + "?trace&language=en");
-  await game.page.waitForFunction("Module.trelvaskFrames > 0", { timeout: 30000 });
+  await game.page.waitForFunction("Module.trelvaskFrames > 0", { timeout: 120000 });
   // The worker installs after the first frame and caches every file.
   const cached = await game.page.evaluate(async () => {
     await navigator.serviceWorker.ready;
@@ -371,11 +382,11 @@ test("offline", () => withGame(async ({ server, browser }) => {
   await server.stop();
   game.records.length = 0;
   await game.page.reload({ waitUntil: "load" });
-  await until(game, "the loading screen offline", (rs) => scenes(rs).includes("Loading_Screen"), 20);
+  await until(game, "the loading screen offline", (rs) => scenes(rs).includes("Loading_Screen"), 60);
   await until(game, "frames offline", (rs) => {
     const i = rs.findIndex((r) => r.ev === "scene" && r.layer === "Loading_Screen");
     return i >= 0 && rs.slice(i).some((r) => r.frame > 30);
-  }, 20);
+  }, 60);
   // The worker's own update check fails offline, as it should; nothing else may.
   game.errors = game.errors.filter((e) => !/sw\.js|ServiceWorker|Failed to fetch|ERR_CONNECTION_REFUSED|net::ERR/.test(e));
   noErrors(game);
@@ -397,7 +408,7 @@ test("fit_keep", () => withGame(async ({ server, browser }) => {
   // Played for real (a script's end stops the frames): the title screen with its strip unfolded.
   const live = await openGame(browser, `${server.url}?trace&fit=keep&language=en`, { width: 1170, height: 540, scale: 2 });
   await reach(live, "Main_Screen");
-  await sleep(1500);
+  await frames(live, 90); // the strip unfolds
   const strip = async () => {
     live.records.length = 0;
     await live.page.evaluate(() => Module.ccall("trelvask_web_dump", null, [], []));
@@ -413,13 +424,29 @@ test("fit_keep", () => withGame(async ({ server, browser }) => {
   // 40 CSS px = 80 canvas px = 80 / (1080 / 768) design units; the next frame moves it.
   const notch = 80 * 768 / 1080;
   let after = before;
-  for (let i = 0; i < 100 && Math.abs(after - before - notch) >= 0.5; ++i) {
-    await sleep(100);
+  for (let i = 0; i < 200 && Math.abs(after - before - notch) >= 0.5; ++i) {
+    await frames(live, 2);
     after = await strip();
   }
   assert(Math.abs(after - before - notch) < 0.5, `the strip moved ${after - before}, not out of the notch`);
   noErrors(game);
   noErrors(live);
+}));
+
+// --- the drawing buffer smaller than the frame
+
+test("touch_through_a_smaller_buffer", () => withGame(async ({ server, browser }) => {
+  // At pixel ratio 3 a 1024 x 768 page classifies a 3072 x 2304 frame and draws it into 2.1 million
+  // pixels; a touch still lands where the player sees the button.
+  const game = await openGame(browser, server.url + "?trace&language=en", { scale: 3, touch: true });
+  const finger = await new Finger(game.page).init();
+  await reach(game, "Main_Screen");
+  const sizes = await game.page.evaluate(() => ({ frame: Module.trelvaskFrame, canvas: [Module.canvas.width, Module.canvas.height] }));
+  assert(sizes.frame[0] === 3072 && sizes.frame[1] === 2304, "the frame is " + sizes.frame);
+  assert(sizes.canvas[0] === 1673 && sizes.canvas[1] === 1254, "the drawing buffer is " + sizes.canvas);
+  await finger.tap(682.72, 266.19); // Play
+  await until(game, "the level screen", (rs) => scenes(rs).includes("Level_Screen"), 60);
+  noErrors(game);
 }));
 
 main();

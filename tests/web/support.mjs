@@ -55,11 +55,18 @@ export async function startServer(folder = SITE, also = {}) {
 }
 
 /// Debian's chromium, headless, WebGL on SwiftShader, nothing that phones home, a fresh profile.
-export async function startBrowser(extraArgs = []) {
-  const exe = chromiumPath();
+/// `cpus` ("0,1"): the whole browser, every process it starts, runs on those CPUs only.
+export async function startBrowser(extraArgs = [], { cpus = null } = {}) {
+  let exe = chromiumPath();
   if (!exe) skip("no chromium here (apt-get install chromium)");
   const puppeteer = loadPuppeteer();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "trelvask-chromium-"));
+  if (cpus) {
+    // The affinity is inherited by every process the browser forks.
+    const wrapper = path.join(profile, "pinned-chromium");
+    fs.writeFileSync(wrapper, `#!/bin/sh\nexec taskset -c ${cpus} ${exe} "$@"\n`, { mode: 0o755 });
+    exe = wrapper;
+  }
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--no-first-run", "--no-default-browser-check",
                 "--user-data-dir=" + profile, "--autoplay-policy=user-gesture-required", ...extraArgs];
@@ -123,8 +130,22 @@ export async function until(game, what, pred, seconds = 60) {
   }
 }
 
+/// The game's frame number (the engine's 1/60 s clock), as the page last stepped it.
+export const gameFrame = (game) => game.page.evaluate(() => Module.trelvaskGameFrame || 0);
+
+/// Waits until the game has run `n` more frames of its own clock, however long the machine takes.
+export async function frames(game, n, seconds = 120) {
+  const from = await gameFrame(game);
+  const end = Date.now() + seconds * 1000;
+  while ((await gameFrame(game)) < from + n) {
+    failedYet(game);
+    if (Date.now() > end) throw new Error("the game did not run " + n + " frames in " + seconds + " s");
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
 /// Waits for the end of a ?script= run: its console line, which comes after every trace line.
-export async function scriptDone(game, seconds = 120) {
+export async function scriptDone(game, seconds = 240) {
   const end = Date.now() + seconds * 1000;
   while (!game.lines.some((l) => l.startsWith("info: script done: "))) {
     failedYet(game);

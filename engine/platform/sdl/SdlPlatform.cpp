@@ -137,6 +137,13 @@ void SdlPlatform::run(FrameStep& frame) {
         }
         const double now = seconds();
         due = nextFrameDue(due, now);
+        // Whole steps behind (a slow draw): the game's clock catches up without drawing each one.
+        while (now - due >= kFrameTime) {
+            if (!frame.update()) {
+                return;
+            }
+            due += kFrameTime;
+        }
         if (due > now) {
             SDL_Delay(static_cast<Uint32>((due - now) * 1000.0));
         }

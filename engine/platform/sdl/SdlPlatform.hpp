@@ -18,14 +18,15 @@ class SoftwareRenderer;
 /// context) or by the software renderer in memory; the mouse and fingers
 /// are touches, Escape is Back, focus and minimising are the lifecycle, closing the window (or
 /// SIGTERM) is a quit request. run() paces one step per 1/60 s (vsync where the driver has it,
-/// a timer besides) and sleeps on the window's events while the game is idle. No SDL type
+/// a timer besides); a late frame catches up with update-only steps and draws once; it sleeps
+/// on the window's events while the game is idle. No SDL type
 /// shows in this header: only this backend sees SDL.
 class SdlPlatform final : public Platform {
 public:
     /// Real seconds a frame may take before the pacing gives up catching up (a stall: a dialog,
-    /// a debugger, a suspended machine); the game's clock itself always steps 1/60 s per frame.
-    static constexpr double kStallSeconds = 0.25;
-    /// When the next frame is due: one 1/60 s step after `due`, or `now` after a stall.
+    /// a debugger, a suspended machine); the game's clock itself always steps 1/60 s per step.
+    static constexpr double kStallSeconds = eng::kStallSeconds;
+    /// When the next step is due: one 1/60 s step after `due`, or `now` after a stall.
     [[nodiscard]] static double nextFrameDue(double due, double now);
 
     struct Options {

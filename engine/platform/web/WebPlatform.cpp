@@ -20,8 +20,6 @@ namespace {
 
 eng::WebPlatform* g_platform = nullptr;
 constexpr const char* kCanvas = "#canvas";
-/// Steps one animation frame may catch up after a stall; past that the time is dropped.
-constexpr int kMaxStepsPerFrame = 4;
 
 } // namespace
 
@@ -55,6 +53,20 @@ EM_JS(void, web_page_init, (), {
     };
     watchRatio();
     Module.trelvaskFrames = 0;
+    Module.trelvaskSteps = 0;
+    Module.trelvaskGameFrame = 0;
+});
+
+// For tests and measurements: the classified frame and the drawing buffer.
+EM_JS(void, web_frame_sized, (int width, int height, int bufferWidth, int bufferHeight), {
+    Module.trelvaskFrame = [width, height];
+    Module.trelvaskBuffer = [bufferWidth, bufferHeight];
+});
+
+// What the tests wait on: engine steps run, and the game's frame number.
+EM_JS(void, web_frame_stepped, (int steps, double gameFrame), {
+    Module.trelvaskSteps += steps;
+    Module.trelvaskGameFrame = gameFrame;
 });
 
 // The page measures the insets (Module.trelvaskSafeArea, in CSS pixels); none without it.
@@ -147,13 +159,13 @@ namespace eng {
 
 namespace {
 
-Vec2 clientToFrame(long clientX, long clientY) {
+// CSS pixels to the classified frame's, whatever the drawing buffer holds.
+Vec2 clientToFrame(const WebPlatform& p, long clientX, long clientY) {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    int w = 0, h = 0;
-    emscripten_get_canvas_element_size(kCanvas, &w, &h);
-    const double sx = cssW > 0 ? w / cssW : 1.0;
-    const double sy = cssH > 0 ? h / cssH : 1.0;
+    const Size frame = p.frameSize();
+    const double sx = cssW > 0 ? frame.width / cssW : 1.0;
+    const double sy = cssH > 0 ? frame.height / cssH : 1.0;
     return {static_cast<float>(static_cast<double>(clientX) * sx),
             static_cast<float>(static_cast<double>(clientY) * sy)};
 }
@@ -207,7 +219,7 @@ EM_BOOL onTouchEvent(int type, const EmscriptenTouchEvent* e, void* user) {
         if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
             g_fingers.erase(t.identifier);
         }
-        p->onTouch(phase, id, clientToFrame(t.clientX, t.clientY));
+        p->onTouch(phase, id, clientToFrame(*p, t.clientX, t.clientY));
     }
     // Taken: no scrolling, no zoom, no mouse events made up after the touch.
     return EM_TRUE;
@@ -217,7 +229,7 @@ bool g_mouseDown = false;
 
 EM_BOOL onMouseEvent(int type, const EmscriptenMouseEvent* e, void* user) {
     auto* p = static_cast<WebPlatform*>(user);
-    const Vec2 at = clientToFrame(e->clientX, e->clientY);
+    const Vec2 at = clientToFrame(*p, e->clientX, e->clientY);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e->button == 0) {
         g_mouseDown = true;
         p->onTouch(TouchPhase::Began, 0, at);
@@ -324,7 +336,8 @@ double WebPlatform::now() const {
 
 void WebPlatform::run(FrameStep& frame) {
     m_frameStep = &frame;
-    m_lastFrame = -1;
+    // The game launched just now: the time until the first animation frame is the game's too.
+    m_pacer.start(now());
     // The browser calls back on each animation frame; run() returns to the page at once.
     emscripten_set_main_loop_arg(&animationFrame, this, 0, EM_FALSE);
 }
@@ -333,30 +346,19 @@ void WebPlatform::onAnimationFrame(double nowSeconds) {
     if (!m_frameStep) {
         return;
     }
-    int steps = 0;
-    if (m_options.scripted) {
-        steps = m_options.stepsPerFrame;
-    } else {
-        // The engine's clock steps 1/60 s whatever the display's rate: a 120 Hz display steps
-        // every other frame, a slow one twice a frame.
-        if (m_lastFrame >= 0) {
-            m_owed += (nowSeconds - m_lastFrame) / Director::kFrameTime;
-        } else {
-            m_owed = 1;
-        }
-        m_lastFrame = nowSeconds;
-        while (m_owed >= 0.75 && steps < kMaxStepsPerFrame) {
-            ++steps;
-            m_owed -= 1.0;
-        }
-        m_owed = std::fmax(-0.5, std::fmin(m_owed, 1.0));
-    }
+    // The game's clock keeps wall time however slow drawing is: the steps owed update only,
+    // and the frame is drawn once after them.
+    const int steps = m_options.scripted ? m_options.stepsPerFrame : m_pacer.stepsOwed(nowSeconds);
     for (int i = 0; i < steps; ++i) {
-        if (!m_frameStep->step()) {
+        if (!m_frameStep->update()) {
             m_frameStep = nullptr;
             emscripten_cancel_main_loop();
             return;
         }
+    }
+    if (steps > 0) {
+        m_frameStep->draw();
+        web_frame_stepped(steps, static_cast<double>(Director::instance().frameIndex()));
     }
 }
 
@@ -387,12 +389,15 @@ Renderer* WebPlatform::renderer() {
         }
     }
     if (m_gpu) {
+        m_gpu->setSurfacePixels(static_cast<int>(m_buffer.width), static_cast<int>(m_buffer.height));
         return m_gpu.get();
     }
     if (!m_software) {
         m_software = std::make_unique<SoftwareRenderer>(1);
+        m_scaled = std::make_unique<ScaledRenderer>(*m_software);
     }
-    return m_software.get();
+    m_scaled->setBuffer(m_buffer);
+    return m_scaled.get();
 }
 
 const char* WebPlatform::rendererName() const {
@@ -446,6 +451,19 @@ void WebPlatform::onBack() {
     onKey(KeyCode::Back, false);
 }
 
+Size WebPlatform::drawingBuffer(Size frame, double ratio) {
+    const double w = frame.width;
+    const double h = frame.height;
+    double scale = ratio > kMaxBufferRatio ? kMaxBufferRatio / ratio : 1.0;
+    if (w * h * scale * scale > kMaxBufferPixels) {
+        scale = std::sqrt(kMaxBufferPixels / (w * h));
+    }
+    // A hair over, so that 2532 x 2 / 3 is 1688 and not 1687.
+    const double bw = std::max(1.0, std::floor(w * scale + 1e-6));
+    const double bh = std::max(1.0, std::floor(h * scale + 1e-6));
+    return {static_cast<float>(bw), static_cast<float>(bh)};
+}
+
 void WebPlatform::onResize() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
@@ -463,12 +481,17 @@ void WebPlatform::onResize() {
         m_safe = safe;
         m_resized = true;
     }
-    if (w == static_cast<int>(m_frame.width) && h == static_cast<int>(m_frame.height)) {
+    const Size frame{static_cast<float>(w), static_cast<float>(h)};
+    const Size buffer = drawingBuffer(frame, ratio);
+    if (frame == m_frame && buffer == m_buffer) {
         return;
     }
-    emscripten_set_canvas_element_size(kCanvas, w, h);
-    m_frame = {static_cast<float>(w), static_cast<float>(h)};
+    emscripten_set_canvas_element_size(kCanvas, static_cast<int>(buffer.width),
+                                       static_cast<int>(buffer.height));
+    m_frame = frame;
+    m_buffer = buffer;
     m_resized = true;
+    web_frame_sized(w, h, static_cast<int>(buffer.width), static_cast<int>(buffer.height));
 }
 
 void WebPlatform::updatePortrait() {

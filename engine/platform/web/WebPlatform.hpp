@@ -3,7 +3,9 @@
 #pragma once
 
 #include "bridge/web/WebAppSide.hpp"
+#include "platform/FrameLoop.hpp"
 #include "platform/Platform.hpp"
+#include "platform/web/ScaledRenderer.hpp"
 #include "platform/web/WebAudioBackend.hpp"
 
 #include <map>
@@ -15,13 +17,16 @@ namespace eng {
 class Gles2Renderer;
 class SoftwareRenderer;
 
-/// One per page. The canvas (`#canvas`) fills the page and holds device pixels (CSS size x
-/// devicePixelRatio): that is the frame the launch classifies. Each finger keeps one id while
+/// One per page. The canvas (`#canvas`) fills the page; its device pixels (CSS size x
+/// devicePixelRatio) are the frame the launch classifies, its drawing buffer is that frame
+/// scaled down to the budget (drawingBuffer) and the browser scales it up. Each finger keeps one id while
 /// it is down (the lowest free, as a phone numbers its pointers), the mouse is touch 0, Escape and the
 /// phone's Back button are Back (the page keeps a history entry of its own and puts it back each time Back
 /// takes it). A hidden page, a page left, or a phone held upright (the page then shows its "turn the device"
 /// picture) is the background. Frames are drawn with WebGL 1 through the OpenGL ES 2.0 renderer; where the
 /// browser gives no WebGL, with the software renderer into a 2D canvas (one log line says so).
+/// Each animation frame runs the engine steps the time since the last one owes (FramePacer),
+/// then draws once.
 ///
 ///     WebPlatform platform(options);
 ///     FrameLoop loop(platform);
@@ -31,10 +36,19 @@ class WebPlatform final : public Platform {
 public:
     struct Options {
         /// Input comes from a script, not from the player: the page's own input is ignored and
-        /// every animation frame runs `stepsPerFrame` steps, whatever the time.
+        /// every animation frame runs `stepsPerFrame` steps, whatever the time, and draws once.
         bool scripted = false;
         int stepsPerFrame = 1;
     };
+
+    /// At most this many drawing-buffer pixels per CSS pixel, along each side.
+    static constexpr double kMaxBufferRatio = 2.0;
+    /// At most this many drawing-buffer pixels in all.
+    static constexpr double kMaxBufferPixels = 2100000.0;
+    /// The drawing buffer of a `frame` (device pixels) shown at `ratio` device pixels per CSS
+    /// pixel: the frame scaled by min(1, kMaxBufferRatio / ratio, sqrt(kMaxBufferPixels / its
+    /// pixels)), each side rounded down.
+    [[nodiscard]] static Size drawingBuffer(Size frame, double ratio);
 
     explicit WebPlatform(Options options);
     ~WebPlatform() override;
@@ -49,10 +63,12 @@ public:
     void run(FrameStep& frame) override;
 
     [[nodiscard]] Size frameSize() const override { return m_frame; }
-    /// The page's CSS env(safe-area-inset-*), in canvas pixels.
+    /// The page's CSS env(safe-area-inset-*), in frame pixels.
     [[nodiscard]] Insets safeArea() const override { return m_safe; }
+    /// The canvas's drawing buffer (what the renderer fills).
+    [[nodiscard]] Size bufferSize() const { return m_buffer; }
     [[nodiscard]] Renderer* renderer() override;
-    /// A WebGL canvas is cleared after each animation frame: every step draws.
+    /// A WebGL canvas is cleared after each animation frame that drew: each draw is whole.
     [[nodiscard]] bool keepsFrame() const override { return m_gpu == nullptr; }
     void present() override;
     void setTitle(const std::string& title) override;
@@ -98,25 +114,25 @@ private:
     Options m_options;
     Size m_frame{0, 0};
     Insets m_safe;
+    Size m_buffer{0, 0};
     bool m_hidden = false;
     bool m_portrait = false;
     bool m_sinkPaused = false;
     bool m_quit = false;
     bool m_quitDelivered = false;
     bool m_resized = false;
-    bool m_presentedOnce = false;
     std::vector<Queued> m_queue;
     std::map<int, Vec2> m_down; // touches in progress: id -> last pixel
     PlatformEvents* m_sink = nullptr;
     FrameStep* m_frameStep = nullptr;
-    double m_lastFrame = -1;
-    double m_owed = 0; // frames of time not yet stepped
+    FramePacer m_pacer;
     WebAudioBackend m_audio;
     bridge::WebAppSide m_appSide;
     int m_gl = 0; // the WebGL context, 0: none
     bool m_rendererChosen = false;
     std::unique_ptr<Gles2Renderer> m_gpu;
     std::unique_ptr<SoftwareRenderer> m_software;
+    std::unique_ptr<ScaledRenderer> m_scaled; // the software renderer into the smaller buffer
 };
 
 } // namespace eng
