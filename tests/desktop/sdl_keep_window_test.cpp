@@ -18,6 +18,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -79,7 +80,9 @@ TEST(KeepWindow, AResizeMovesTheStripWithTheWindowsLeftEdgeAtOnce) {
         }
         ASSERT_NE(window, nullptr);
         SDL_SetWindowSize(window, 1000, 750);
-        for (int i = 0; i < 600 && view.frameSize().width != 1000; ++i) {
+        // The X server answers when it gets to it: wait on the view, with room for a loaded machine.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (view.frameSize().width != 1000 && std::chrono::steady_clock::now() < deadline) {
             loop.step();
         }
         ASSERT_EQ(view.frameSize().width, 1000) << "the window's new size never reached the view";
