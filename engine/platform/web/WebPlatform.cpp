@@ -5,6 +5,7 @@
 #include "render/SoftwareRenderer.hpp"
 #include "render/gles2/Gles2Renderer.hpp"
 #include "scene/Director.hpp"
+#include "storage/SettingsFile.hpp"
 #include "storage/SettingsStore.hpp"
 
 #include <emscripten.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -84,23 +86,13 @@ EM_JS(void, web_frame_presented, (const char* renderer), {
     }
 });
 
-// The settings folder lives on IndexedDB: each save is copied there in one transaction, so a
-// page closed meanwhile keeps the old file or the new one. Saves that come while a copy runs
-// are folded into one more copy.
+// Each save is merged into the browser's storage by the page (web/site/storage.js).
 EM_JS(void, web_store_saved, (), {
-    var s = Module.trelvaskStore || (Module.trelvaskStore = { running: false, again: false, copies: 0 });
-    var copy = function() {
-        s.running = true;
-        s.again = false;
-        FS.syncfs(false, function(err) {
-            if (err) Module.trelvaskLog("settings: could not copy to the browser's storage: " + err);
-            s.copies++;
-            s.running = false;
-            if (s.again) copy();
-        });
-    };
-    if (s.running) s.again = true;
-    else copy();
+    if (Module.trelvaskStorage) Module.trelvaskStorage.saved();
+});
+
+EM_JS(void, web_store_started, (), {
+    if (Module.trelvaskStorage) Module.trelvaskStorage.started(Module);
 });
 // clang-format on
 
@@ -108,6 +100,14 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void trelvask_web_log(const char* line) {
     eng::log::write("%s", line);
+}
+
+/// The page's merge of its own settings file with what the browser's storage holds (the files under
+/// /run/store: "stored" now, "base" at the tab's last read or write), as two games on one folder
+/// merge: a key this tab changed since the base is its own, every other key is storage's, and
+/// what storage lacks is added. The result becomes the tab's file; the game's memory follows it.
+EMSCRIPTEN_KEEPALIVE int trelvask_web_store_merge() {
+    return eng::WebPlatform::mergeStored("/run/store/base", "/run/store/stored") ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void trelvask_web_back() {
@@ -485,6 +485,41 @@ void WebPlatform::onPageLeft(bool mayComeBack) {
 void WebPlatform::onPageBack() {
     m_hidden = false;
     deliverLifecycle();
+}
+
+void WebPlatform::storageStarted() {
+    web_store_started();
+}
+
+bool WebPlatform::mergeStored(const std::string& basePath, const std::string& storedPath) {
+    SettingsStore& store = SettingsStore::instance();
+    const std::string own = store.filePath();
+    const settings_file::ReadResult base = settings_file::read(basePath);
+    const settings_file::ReadResult stored = settings_file::read(storedPath);
+    const settings_file::ReadResult mine = settings_file::read(own);
+    SettingsStore::Map merged = stored.values;
+    for (const auto& [key, value] : mine.values) {
+        const auto b = base.values.find(key);
+        if (b == base.values.end() || b->second != value || merged.find(key) == merged.end()) {
+            merged[key] = value;
+        }
+    }
+    if (merged == mine.values && mine.status == settings_file::ReadStatus::Ok) {
+        return true;
+    }
+    const std::string text = SettingsStore::serialize(merged);
+    std::FILE* f = std::fopen(own.c_str(), "wb");
+    const bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) {
+        std::fclose(f);
+    }
+    if (!written) {
+        log::write("settings: could not merge the browser's storage into %s", own.c_str());
+        return false;
+    }
+    // Another tab's saves show here too (the level map reads the store every frame).
+    store.reload();
+    return true;
 }
 
 void WebPlatform::deliverLifecycle() {

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace eng {
@@ -58,8 +59,8 @@ public:
     [[nodiscard]] AudioBackend* audio() override { return &m_audio; }
     [[nodiscard]] bridge::AppSide* appSide() override { return &m_appSide; }
     [[nodiscard]] std::string assetRoot() const override { return "/assets"; }
-    /// The settings folder ("/data", on IndexedDB) is set by the page's start-up, which copies
-    /// it in from the browser's storage before the game starts.
+    /// The settings folder ("/data") is set by the page's start-up, which fills it from the
+    /// browser's storage before the game starts.
     [[nodiscard]] std::string dataDir() const override { return {}; }
     bool confirm(const char* title, const char* question) override;
     /// "webgl" or "software" once the first frame asked for a renderer.
@@ -78,6 +79,12 @@ public:
     void onPageBack();
     /// One animation frame of the browser.
     void onAnimationFrame(double nowSeconds);
+
+    /// The page's storage may log and merge from now on (the trace, if any, is attached).
+    void storageStarted();
+    /// Merges the browser's stored settings file into the game's own one (docs/web.md, "Saved
+    /// progress"); false, with one line, when the result cannot be written.
+    static bool mergeStored(const std::string& basePath, const std::string& storedPath);
 
 private:
     struct Queued {
