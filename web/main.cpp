@@ -123,7 +123,8 @@ PageFlags readPageFlags(int argc, char** argv) {
         app::Options alone;
         std::string error;
         if (!app::parseFlags(2, one, alone, error) || !app::parseFlags(2, one, f.options, error)) {
-            const std::string name = arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos : arg.find('=') - 2);
+            const std::string name =
+                arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos : arg.find('=') - 2);
             web_refused(name.c_str(), error.c_str());
             f.refused.push_back("web: the link's " + name + " was not used (" + error + ")");
         }

@@ -417,9 +417,11 @@ const fault = {
   failReads: (n) => `(() => { const get = IDBObjectStore.prototype.get; let k = 0;
     IDBObjectStore.prototype.get = function (key) {
       if (k++ >= ${n}) return get.call(this, key);
-      const tx = this.transaction, req = {};
-      setTimeout(() => { req.error = new DOMException("the disk did not answer", "UnknownError");
-                         if (req.onerror) req.onerror({ target: req }); try { tx.abort(); } catch (e) {} }, 0);
+      // As a failed request does: the transaction aborts, naming its error.
+      const tx = this.transaction;
+      Object.defineProperty(tx, "error", { value: new DOMException("the disk did not answer", "UnknownError") });
+      tx.abort();
+      const req = {};
       return req;
     }; })()`,
   abortWrites: (n) => `(() => { const put = IDBObjectStore.prototype.put; let k = 0;
@@ -564,6 +566,50 @@ test("refused_values", () => withGame(async ({ server, browser }) => {
   const game = await openGame(browser, `${server.url}?trace&language=${"x".repeat(100000)}`);
   await until(game, "the launch with a 100,000-character language", (rs) => scenes(rs).includes("Loading_Screen"), 30);
   noErrors(game);
+}));
+
+// A restore refused: the GPU renderer cannot be made again in the context given back.
+const REFUSE_RESTORE = "window.addEventListener('webglcontextlost', () => { WebGLRenderingContext.prototype.getShaderParameter = () => false; }, true);";
+
+test("context_lost", () => withGame(async ({ server, browser }) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "trelvask-shots-"));
+  try {
+    const script = path.join(ROOT, "tests/desktop/screenshots.txt");
+    const { spawnSync } = await import("node:child_process");
+    const r = spawnSync(NATIVE, ["--headless", "--language", "en", "--data-dir", dir, "--script", script, "--trace", "/dev/null"],
+                        { cwd: dir, encoding: "utf8" });
+    assert(r.status === 0, "the native screenshots failed: " + r.stderr);
+    const names = fs.readFileSync(script, "utf8").split("\n").filter((l) => l.startsWith("screenshot ")).map((l) => l.slice(11).trim());
+    for (const [inject, renderer, line] of [[null, "webgl", "web: the WebGL context is back, every picture uploaded again"],
+                                            [REFUSE_RESTORE, "software", "web: drawing with the software renderer: "]]) {
+      const game = await openGame(browser, null);
+      if (inject) await game.page.evaluateOnNewDocument(inject);
+      await game.page.goto(`${server.url}?trace&speed=2&language=en&script=/desktop/screenshots.txt`, { waitUntil: "load" });
+      // Lost right after the first picture, given back as soon as the game saw it go.
+      await game.page.waitForFunction((n) => Module.trelvaskShots && Module.trelvaskShots[n], { timeout: 60000, polling: 20 }, names[0]);
+      await game.page.evaluate(() => {
+        window.lose = Module.canvas.getContext("webgl").getExtension("WEBGL_lose_context");
+        window.lose.loseContext();
+      });
+      await until(game, "the loss seen", (rs) => logged(game, /^web: the WebGL context was lost/), 20);
+      await game.page.evaluate(() => window.lose.restoreContext());
+      await until(game, "the picture back", () => game.records.some((r) => r.ev === "log" && r.text.startsWith(line)), 20);
+      await scriptDone(game);
+      const got = await game.page.evaluate(() => [Module.trelvaskRenderer, Module.trelvaskShots]);
+      assert(got[0] === renderer, "drawn with " + got[0] + ", not " + renderer);
+      for (const name of names.slice(1)) {
+        assert(got[1][name], "no picture for " + name);
+        const native = "data:image/png;base64," + fs.readFileSync(path.join(dir, name)).toString("base64");
+        const a = await agreement(game.page, native, got[1][name]);
+        console.log(`  ${renderer} after the loss, ${name}: PSNR ${a.psnr.toFixed(1)} dB, worst block ${a.worstBlock.toFixed(2)}`);
+        assert(a.psnr >= MIN_PSNR && a.worstBlock <= MAX_BLOCK_MEAN, name + " after the loss differs: " + JSON.stringify(a));
+      }
+      noErrors(game);
+      await game.page.close();
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }));
 
 main();

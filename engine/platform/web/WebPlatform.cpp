@@ -24,6 +24,8 @@ eng::WebPlatform* g_platform = nullptr;
 constexpr const char* kCanvas = "#canvas";
 /// Steps one animation frame may catch up after a stall; past that the time is dropped.
 constexpr int kMaxStepsPerFrame = 4;
+/// Seconds a lost WebGL context is waited for before the software renderer takes over.
+constexpr double kRestoreWait = 5.0;
 
 } // namespace
 
@@ -84,6 +86,25 @@ EM_JS(void, web_frame_presented, (const char* renderer), {
         Module.trelvaskFirstFrame = performance.now();
         if (Module.onFirstFrame) Module.onFirstFrame();
     }
+});
+
+// After a restore the context's extensions are new objects: the GL layer looks them up again.
+EM_JS(void, web_gl_restored, (int context), {
+    var c = GL.contexts[context];
+    if (c) {
+        c.initExtensionsDone = false;
+        GL.initExtensions(c);
+    }
+});
+
+// A canvas that had WebGL gives no 2D context: the software renderer draws on a fresh one.
+EM_JS(void, web_fresh_canvas, (const char* renderer), {
+    var old = Module.canvas;
+    var canvas = old.cloneNode(false);
+    old.parentNode.replaceChild(canvas, old);
+    Module.canvas = canvas;
+    Module.trelvaskContext2d = null;
+    Module.trelvaskRenderer = UTF8ToString(renderer);
 });
 
 // Each save is merged into the browser's storage by the page (web/site/storage.js).
@@ -241,6 +262,16 @@ EM_BOOL onVisibilityEvent(int, const EmscriptenVisibilityChangeEvent* e, void* u
     return EM_FALSE;
 }
 
+EM_BOOL contextLostEvent(int, const void*, void* user) {
+    static_cast<WebPlatform*>(user)->onContextLost();
+    return EM_TRUE; // preventDefault: the browser may give the context back
+}
+
+EM_BOOL contextRestoredEvent(int, const void*, void* user) {
+    static_cast<WebPlatform*>(user)->onContextRestored();
+    return EM_TRUE;
+}
+
 void animationFrame(void* user) {
     static_cast<WebPlatform*>(user)->onAnimationFrame(emscripten_get_now() / 1000.0);
 }
@@ -250,11 +281,7 @@ void animationFrame(void* user) {
 WebPlatform::WebPlatform(Options options) : m_options(options) {
     g_platform = this;
     web_page_init();
-    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouchEvent);
-    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouchEvent);
-    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouchEvent);
-    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouchEvent);
-    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouseEvent);
+    listenCanvas();
     // Move and release on the whole page, so a drag that leaves the canvas still ends.
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouseEvent);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouseEvent);
@@ -281,6 +308,14 @@ WebPlatform::~WebPlatform() {
     if (g_platform == this) {
         g_platform = nullptr;
     }
+}
+
+void WebPlatform::listenCanvas() {
+    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouchEvent);
+    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouchEvent);
+    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouchEvent);
+    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouchEvent);
+    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouseEvent);
 }
 
 bool WebPlatform::canOpenWindow(std::string* why) const {
@@ -371,6 +406,10 @@ Renderer* WebPlatform::renderer() {
         if (m_gl > 0 && emscripten_webgl_make_context_current(m_gl) == EMSCRIPTEN_RESULT_SUCCESS) {
             m_gpu = Gles2Renderer::create(&why);
         }
+        if (m_gpu) {
+            emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, contextLostEvent);
+            emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, contextRestoredEvent);
+        }
         if (!m_gpu) {
             if (m_gl > 0) {
                 emscripten_webgl_destroy_context(m_gl);
@@ -379,6 +418,20 @@ Renderer* WebPlatform::renderer() {
             log::write("web: drawing with the software renderer: %s", why.c_str());
         }
     }
+    if (m_contextLost) {
+        // Nothing is drawn until the context is back or the software renderer takes over. Time
+        // with no frames (a hidden tab) does not count: the browser restores visible pages.
+        const double t = now();
+        if (t - m_lostSeen > 0.5) {
+            m_lostAt += t - m_lostSeen;
+        }
+        m_lostSeen = t;
+        if (t - m_lostAt > kRestoreWait) {
+            log::write("web: the WebGL context did not come back in %.0f s", kRestoreWait);
+            useSoftware("no restore");
+        }
+        return nullptr;
+    }
     if (m_gpu) {
         return m_gpu.get();
     }
@@ -386,6 +439,50 @@ Renderer* WebPlatform::renderer() {
         m_software = std::make_unique<SoftwareRenderer>(1);
     }
     return m_software.get();
+}
+
+void WebPlatform::onContextLost() {
+    if (m_contextLost || !m_gpu) {
+        return;
+    }
+    log::write("web: the WebGL context was lost, drawing stops until it is back");
+    m_contextLost = true;
+    m_lostAt = m_lostSeen = now();
+    // Its GL objects went with it: the textures keep their pixels or decode them again.
+    m_gpu->abandonContext();
+    m_gpu.reset();
+}
+
+void WebPlatform::onContextRestored() {
+    if (!m_contextLost) {
+        return;
+    }
+    std::string why = "the context cannot be made current";
+    web_gl_restored(m_gl);
+    if (emscripten_webgl_make_context_current(m_gl) == EMSCRIPTEN_RESULT_SUCCESS) {
+        m_gpu = Gles2Renderer::create(&why);
+    }
+    if (!m_gpu) {
+        useSoftware(why);
+        return;
+    }
+    m_contextLost = false;
+    log::write("web: the WebGL context is back, every picture uploaded again");
+}
+
+void WebPlatform::useSoftware(const std::string& why) {
+    m_contextLost = false;
+    m_gpu.reset();
+    web_fresh_canvas("software");
+    // The old canvas's context goes with its listeners; the fresh canvas gets them again.
+    if (m_gl > 0) {
+        emscripten_webgl_destroy_context(m_gl);
+        m_gl = 0;
+    }
+    listenCanvas();
+    emscripten_set_canvas_element_size(kCanvas, static_cast<int>(m_frame.width),
+                                       static_cast<int>(m_frame.height));
+    log::write("web: drawing with the software renderer: %s", why.c_str());
 }
 
 const char* WebPlatform::rendererName() const {

@@ -80,6 +80,11 @@ public:
     /// One animation frame of the browser.
     void onAnimationFrame(double nowSeconds);
 
+    /// The WebGL context went (a GPU reset, too many contexts) or came back: drawing stops, then
+    /// the GPU renderer is made again and every picture uploaded again, else the software renderer.
+    void onContextLost();
+    void onContextRestored();
+
     /// The page's storage may log and merge from now on (the trace, if any, is attached).
     void storageStarted();
     /// Merges the browser's stored settings file into the game's own one (docs/web.md, "Saved
@@ -99,6 +104,8 @@ private:
     /// gets no animation frames to carry it.
     void deliverLifecycle();
     void updatePortrait();
+    void listenCanvas();
+    void useSoftware(const std::string& why);
 
     Options m_options;
     Size m_frame{0, 0};
@@ -121,6 +128,9 @@ private:
     bool m_rendererChosen = false;
     std::unique_ptr<Gles2Renderer> m_gpu;
     std::unique_ptr<SoftwareRenderer> m_software;
+    bool m_contextLost = false;
+    double m_lostAt = 0;   // when the context went, less the time without frames since
+    double m_lostSeen = 0; // the last frame that found it gone
 };
 
 } // namespace eng
