@@ -393,7 +393,8 @@ const logged = (game, re) => game.records.some((r) => r.ev === "log" && re.test(
 /// One visit: a page of `context`, `inject` run before the page's own scripts, a script played
 /// to its end and the storage at rest; the page is closed after `then`, as a player leaves.
 async function visit(context, url, { inject = null, then = null } = {}) {
-  const game = await openGame(context, null);
+  // A small frame: every scripted step is drawn, and what is judged here is not the picture.
+  const game = await openGame(context, null, { width: 256, height: 192 });
   if (inject) await game.page.evaluateOnNewDocument(inject);
   await game.page.goto(url, { waitUntil: "load" });
   await scriptDone(game);
@@ -444,7 +445,7 @@ const fault = {
 const STORAGE_FAULTS = [
   { fault: "a launch read that fails once", inject: fault.failReads(1), line: /cannot be read \(UnknownError: the disk did not answer/, level2: true, language4: true },
   { fault: "every read failing", inject: fault.failReads(1e9), line: /cannot be read \(UnknownError/, level2: true, language4: false },
-  { fault: "a write aborted", inject: fault.abortWrites(1), line: /could not copy .*aborted/, level2: true, language4: true },
+  { fault: "a write aborted", inject: fault.abortWrites(1), line: /could not copy .*AbortError/, level2: true, language4: true },
   { fault: "a write that throws", inject: fault.throwWrites(1), line: /could not copy .*QuotaExceededError/, level2: true, language4: true },
   { fault: "a write that never answers", inject: fault.hangWrites(1), line: /could not copy .*did not answer/, level2: true, language4: true },
   { fault: "storage that never opens", inject: fault.hangOpen(), line: /cannot be read .*did not answer/, level2: true, language4: false },

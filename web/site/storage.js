@@ -89,7 +89,7 @@
       let result;
       tx.oncomplete = () => resolve(result);
       tx.onabort = () => reject(tx.error || new Error("the transaction was aborted"));
-      tx.onerror = () => reject(tx.error || new Error("the transaction failed"));
+      tx.onerror = (ev) => reject(tx.error || (ev && ev.target && ev.target.error) || new Error("the transaction failed"));
       body(tx.objectStore(STORE), (v) => { result = v; }, (e) => { reject(e); try { tx.abort(); } catch (x) { /* ended */ } });
     });
     return late(done, mode === "readwrite" ? WRITE_MS : WAIT_MS, mode === "readwrite" ? "the write" : "the read")
