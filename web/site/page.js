@@ -24,7 +24,8 @@
 
   // The one line a refused link value gets on the page. Its words, to translate with the page's.
   const REFUSED = {
-    en: (what) => "This link's " + what + " could not be used: the game starts without it.",
+    en: (names) => "This link's " + names.join(" and ") + " could not be used: the game starts without " +
+      (names.length > 1 ? "them." : "it."),
   };
   const refusedWords = REFUSED[(document.documentElement.lang || "en").split("-")[0]] || REFUSED.en;
   const refusals = [];
@@ -41,7 +42,7 @@
       document.body.appendChild(line);
       setTimeout(() => line.remove(), 12000);
     }
-    line.textContent = refusals.map(refusedWords).join(" ");
+    line.textContent = refusedWords(refusals);
   };
   if (script && !scriptOk) {
     console.warn("page: ?script= takes a path of this site only (no scheme, no host, no //): the game starts without it");
