@@ -21,17 +21,26 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // clang-format off
 EM_JS(void, web_screenshot, (const char* file), {
     Module.trelvaskShots = Module.trelvaskShots || {};
     Module.trelvaskShots[UTF8ToString(file)] = Module.canvas.toDataURL("image/png");
+});
+
+// A value of the page's URL the game could not use: one short line on the page (its words are
+// the page's, web/site/page.js), the reason on the console.
+EM_JS(void, web_refused, (const char* what, const char* why), {
+    console.warn("page: " + UTF8ToString(why) + ": the game starts without it");
+    if (Module.trelvaskRefused) Module.trelvaskRefused(UTF8ToString(what));
 });
 
 EM_JS(void, web_script_done, (int commands), {
@@ -96,6 +105,37 @@ int fail(const std::string& message) {
     return 2;
 }
 
+/// The page's flags, one "--flag=value" each, from its URL. Each is checked alone: one that is
+/// refused is dropped (its default stays), named on the page and logged once the log is traced.
+struct PageFlags {
+    app::Options options;
+    int stepsPerFrame = 1;
+    std::vector<std::string> refused; // log lines
+};
+
+PageFlags readPageFlags(int argc, char** argv) {
+    PageFlags f;
+    constexpr std::string_view kSteps = "--steps-per-frame=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        // The page's own: how fast a script plays; any number is brought into 1..60.
+        if (arg.rfind(kSteps, 0) == 0) {
+            f.stepsPerFrame = std::max(1, std::min(60, std::atoi(arg.c_str() + kSteps.size())));
+            continue;
+        }
+        const char* one[] = {argv[0], argv[i]};
+        app::Options alone;
+        std::string error;
+        if (!app::parseFlags(2, one, alone, error) || !app::parseFlags(2, one, f.options, error)) {
+            const std::string name =
+                arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos : arg.find('=') - 2);
+            web_refused(name.c_str(), error.c_str());
+            f.refused.push_back("web: the link's " + name + " was not used (" + error + ")");
+        }
+    }
+    return f;
+}
+
 } // namespace
 
 extern "C" {
@@ -106,25 +146,17 @@ EMSCRIPTEN_KEEPALIVE void trelvask_web_dump() {
 }
 
 int main(int argc, char** argv) {
-    // --steps-per-frame is the page's own (how fast a script plays); the rest are the runner's flags.
-    std::vector<char*> args(argv, argv + argc);
-    int stepsPerFrame = 1;
-    for (std::size_t i = 1; i + 1 < args.size(); ++i) {
-        if (std::string(args[i]) == "--steps-per-frame") {
-            stepsPerFrame = std::max(1, std::min(60, std::atoi(args[i + 1])));
-            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-            break;
-        }
-    }
-    app::Options o;
+    PageFlags page = readPageFlags(argc, argv);
+    app::Options& o = page.options;
     std::string error;
-    if (!app::parseFlags(static_cast<int>(args.size()), args.data(), o, error)) {
-        return fail(error);
-    }
     std::vector<app::Command> script;
     if (!o.scriptFile.empty() && !app::loadScript(o.scriptFile, script, error)) {
-        return fail(error);
+        // A script that does not load is refused as a value is: the player plays.
+        web_refused("script", error.c_str());
+        page.refused.push_back("web: the link's script was not used (" + error + ")");
+        script.clear();
     }
+    const int stepsPerFrame = page.stepsPerFrame;
 
     eng::log::setEcho(o.verbose);
     if (!o.assets.empty()) {
@@ -157,6 +189,10 @@ int main(int argc, char** argv) {
         g_traceOut.attach(g_trace);
         eng::Trace::attach(&g_trace);
     }
+    for (const std::string& line : page.refused) {
+        eng::log::write("%s", line.c_str());
+    }
+    g_platform->storageStarted();
     eng::log::writeTagged(eng::log::Priority::Debug, "main", "web: page loaded");
     // Registers itself as the engine's application; kept for the page's life.
     new AppDelegate;

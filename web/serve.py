@@ -9,6 +9,7 @@ import argparse
 import email.utils
 import functools
 import gzip
+import http
 import http.server
 import io
 import os
@@ -24,6 +25,9 @@ TYPES = {
 }
 # Already compressed: gzip would only cost time.
 STORED = {".png", ".mp3", ".jpg"}
+# The longest URL a browser sends (Chromium's 2 MB): any link a player has opens the page, which
+# then says what it could not use. Python's own limit (64 KiB) answered 414 with no page at all.
+MAX_REQUEST_LINE = 2 * 1024 * 1024
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -61,6 +65,28 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.write(body)
             return
         super().do_GET()
+
+    def handle_one_request(self):
+        try:
+            self.raw_requestline = self.rfile.readline(MAX_REQUEST_LINE + 1)
+            if len(self.raw_requestline) > MAX_REQUEST_LINE:
+                self.requestline = self.request_version = self.command = ""
+                self.send_error(http.HTTPStatus.REQUEST_URI_TOO_LONG)
+                return
+            if not self.raw_requestline:
+                self.close_connection = True
+                return
+            if not self.parse_request():
+                return
+            method = getattr(self, "do_" + self.command, None)
+            if method is None:
+                self.send_error(http.HTTPStatus.NOT_IMPLEMENTED, "Unsupported method (%r)" % self.command)
+                return
+            method()
+            self.wfile.flush()
+        except TimeoutError as e:
+            self.log_error("Request timed out: %r", e)
+            self.close_connection = True
 
     def log_message(self, fmt, *args):
         if not self.quiet:

@@ -469,8 +469,10 @@ TEST(ExitQuestion, WithTheQuestionOpenBackAsksNothingMoreAndSigtermQuits) {
         return false;
     };
     int status = -1;
+    // Every wait below is on what the game did, with deadlines far past what any machine
+    // needs: the windows that were here (2 s, 500 ms) failed with every core busy.
     const auto stop = [&] {
-        if (!waitFor([&] { return ::waitpid(game, &status, WNOHANG) == game; }, 10000)) {
+        if (!waitFor([&] { return ::waitpid(game, &status, WNOHANG) == game; }, 60000)) {
             ::kill(game, SIGKILL);
             ::waitpid(game, &status, 0);
             return false;
@@ -478,25 +480,34 @@ TEST(ExitQuestion, WithTheQuestionOpenBackAsksNothingMoreAndSigtermQuits) {
         return true;
     };
     // Frames run once the loading screen asks for the banner factor (at 0.5 s).
-    ASSERT_TRUE(waitFor([&] { return said("[java] getScaleLevel") > 0; }, 30000)) << test_support::slurp(out);
+    ASSERT_TRUE(waitFor([&] { return said("[java] getScaleLevel") > 0; }, 60000)) << test_support::slurp(out);
     // The window is centred on the screen; the box, when it comes, at the screen's centre too.
     x.pointerAt(300, 300);
     bool asked = false;
-    for (int attempt = 0; attempt < 5 && !asked; ++attempt) { // a key before the window maps is lost
+    // A key before the window maps is lost: Escape again until the game asks (one more while it
+    // asks is one the test below would see asked about).
+    for (int attempt = 0; attempt < 30 && !asked; ++attempt) {
         x.escape();
         asked = waitFor([&] { return said("extiDialog: asking the player to confirm") > 0; }, 2000);
-    }
-    SDL_Delay(500);
-    if (said("extiDialog: the player stays") > 0) {
-        ::kill(game, SIGTERM);
-        stop();
-        GTEST_SKIP() << "no message box can be shown on this display (its fonts are missing: xfonts-base)";
     }
     if (!asked) {
         ::kill(game, SIGKILL);
         ::waitpid(game, &status, 0);
         FAIL() << "Back did not ask the exit question: " << test_support::slurp(out);
     }
+    // The box is up (its process runs), or it could not be shown and the game says the player stays.
+    const bool shown = waitFor(
+        [&] {
+            return processesWith(eng::SdlWindow::kConfirmBoxFlag) > 0 ||
+                   said("extiDialog: the player stays") > 0;
+        },
+        60000);
+    if (said("extiDialog: the player stays") > 0) {
+        ::kill(game, SIGTERM);
+        stop();
+        GTEST_SKIP() << "no message box can be shown on this display (its fonts are missing: xfonts-base)";
+    }
+    ASSERT_TRUE(shown) << "the exit question's box never started: " << test_support::slurp(out);
     for (int i = 0; i < 3; ++i) {
         x.escape();
         SDL_Delay(100);
@@ -507,7 +518,7 @@ TEST(ExitQuestion, WithTheQuestionOpenBackAsksNothingMoreAndSigtermQuits) {
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << test_support::slurp(out);
     EXPECT_EQ(said("[java] extiDialog: asking the player to confirm"), 1) << test_support::slurp(out);
-    EXPECT_TRUE(waitFor([] { return processesWith(eng::SdlWindow::kConfirmBoxFlag) == 0; }, 2000))
+    EXPECT_TRUE(waitFor([] { return processesWith(eng::SdlWindow::kConfirmBoxFlag) == 0; }, 30000))
         << "the box outlived the game";
     eng::SettingsStore::Map stored;
     std::string error;

@@ -449,4 +449,237 @@ test("touch_through_a_smaller_buffer", () => withGame(async ({ server, browser }
   noErrors(game);
 }));
 
+// --- storage that fails, two tabs, links and values the page refuses, a lost GPU context ------
+
+const FAST = "?trace&speed=16&language=en";
+/// The page's storage at rest: no copy running, none waiting.
+const storageIdle = (page) => page.waitForFunction("Module.trelvaskStore && Module.trelvaskStore.started && " +
+                                                   "!Module.trelvaskStore.running && !Module.trelvaskStore.again",
+                                                   { timeout: 60000, polling: 50 });
+const logged = (game, re) => game.records.some((r) => r.ev === "log" && re.test(r.text));
+
+/// One visit: a page of `context`, `inject` run before the page's own scripts, a script played
+/// to its end and the storage at rest; the page is closed after `then`, as a player leaves.
+async function visit(context, url, { inject = null, then = null } = {}) {
+  // A small frame: every scripted step is drawn, and what is judged here is not the picture.
+  const game = await openGame(context, null, { width: 256, height: 192 });
+  if (inject) await game.page.evaluateOnNewDocument(inject);
+  await game.page.goto(url, { waitUntil: "load" });
+  await scriptDone(game);
+  await storageIdle(game.page);
+  if (then) await then(game);
+  noErrors(game);
+  await game.page.close();
+  return game;
+}
+
+/// What a later visit finds: the title's picture and whether level 2 opens.
+async function nextVisit(context, server) {
+  const game = await visit(context, `${server.url}${FAST}&script=/web-scripts/next_visit.txt`);
+  const tree = game.records.find((r) => r.ev === "tree");
+  const title = tree && tree.nodes.find((n) => n.picture && n.picture.startsWith("Language_title_"));
+  return { language4: !!title && title.picture === "Language_title_4.png", level2: scenes(game.records).includes("RoomCleaning") };
+}
+
+// Faults made in the page before its scripts run. Each takes the count of calls it spoils.
+const fault = {
+  failReads: (n) => `(() => { const get = IDBObjectStore.prototype.get; let k = 0;
+    IDBObjectStore.prototype.get = function (key) {
+      if (k++ >= ${n}) return get.call(this, key);
+      // As a failed request does: the transaction aborts, naming its error.
+      const tx = this.transaction;
+      Object.defineProperty(tx, "error", { value: new DOMException("the disk did not answer", "UnknownError") });
+      tx.abort();
+      const req = {};
+      return req;
+    }; })()`,
+  abortWrites: (n) => `(() => { const put = IDBObjectStore.prototype.put; let k = 0;
+    IDBObjectStore.prototype.put = function (...a) { const r = put.apply(this, a); if (k++ < ${n}) this.transaction.abort(); return r; }; })()`,
+  throwWrites: (n) => `(() => { const put = IDBObjectStore.prototype.put; let k = 0;
+    IDBObjectStore.prototype.put = function (...a) {
+      if (k++ < ${n}) throw new DOMException("the disk is full", "QuotaExceededError");
+      return put.apply(this, a); }; })()`,
+  hangWrites: (n) => `(() => { const tx = IDBDatabase.prototype.transaction; let k = 0;
+    IDBDatabase.prototype.transaction = function (s, mode) {
+      if (mode !== "readwrite" || k++ >= ${n}) return tx.call(this, s, mode);
+      return { objectStore: () => ({ get: () => ({}), put: () => ({}), delete: () => ({}) }), abort() {} };
+    }; })()`,
+  hangOpen: () => "IDBFactory.prototype.open = function () { return {}; };",
+  noStorage: () => "Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });",
+};
+
+// Every row: visit 1 taps Rate (level 2 saved), then visit 2 picks language 2 and then 4 (two
+// saves) with the fault, then a clean visit says what was kept.
+const STORAGE_FAULTS = [
+  { fault: "a launch read that fails once", inject: fault.failReads(1), line: /cannot be read \(UnknownError: the disk did not answer/, level2: true, language4: true },
+  { fault: "every read failing", inject: fault.failReads(1e9), line: /cannot be read \(UnknownError/, level2: true, language4: false },
+  { fault: "a write aborted", inject: fault.abortWrites(1), line: /could not copy .*AbortError/, level2: true, language4: true },
+  { fault: "a write that throws", inject: fault.throwWrites(1), line: /could not copy .*QuotaExceededError/, level2: true, language4: true },
+  { fault: "a write that never answers", inject: fault.hangWrites(1), line: /could not copy .*did not answer/, level2: true, language4: true },
+  { fault: "storage that never opens", inject: fault.hangOpen(), line: /cannot be read .*did not answer/, level2: true, language4: false },
+  { fault: "no indexedDB at all", inject: fault.noStorage(), line: /cannot be read .*no indexedDB/, level2: true, language4: false },
+  // Entries damaged in storage itself between the visits.
+  { fault: "a timestamp that is a number", damage: "(e) => ({ ...e, timestamp: 1234 })", line: /entry is damaged .*rewritten/, level2: true, language4: true },
+  { fault: "a timestamp that is a string", damage: "(e) => ({ ...e, timestamp: 'yesterday' })", line: /entry is damaged .*rewritten/, level2: true, language4: true },
+  { fault: "contents that are a string", damage: "(e) => ({ ...e, contents: 'level_open=4' })", line: /damaged \(its contents are string\), set aside/, level2: false, language4: true },
+  { fault: "an entry that is null", damage: "() => null", line: /damaged \(the entry is null\), set aside/, level2: false, language4: true },
+  { fault: "contents that are not a settings file", damage: "(e) => ({ ...e, contents: new Uint8Array([116, 101, 109, 112, 10]) })", line: /settings: ignoring .*starting empty/, level2: false, language4: true },
+];
+
+test("storage_faults", () => withGame(async ({ server, browser }) => {
+  const failed = [];
+  for (const row of STORAGE_FAULTS) {
+    const context = await browser.createBrowserContext();
+    try {
+      await visit(context, `${server.url}${FAST}&script=/scripts/frontend_rate_unlocks_level2.txt`);
+      if (row.damage) {
+        const page = await context.newPage();
+        await page.goto(server.url + "manifest.webmanifest");
+        await page.evaluate((damage) => new Promise((resolve, reject) => {
+          const req = indexedDB.open("/data");
+          req.onerror = () => reject(req.error);
+          req.onsuccess = () => {
+            const tx = req.result.transaction("FILE_DATA", "readwrite"), store = tx.objectStore("FILE_DATA");
+            const get = store.get("/data/settings.txt");
+            get.onsuccess = () => store.put((0, eval)(damage)(get.result), "/data/settings.txt");
+            tx.oncomplete = () => { req.result.close(); resolve(); };
+            tx.onerror = () => reject(tx.error);
+          };
+        }), row.damage);
+        await page.close();
+      }
+      const t0 = Date.now();
+      const second = await visit(context, `${server.url}${FAST}&script=/web-scripts/two_languages.txt`, { inject: row.inject });
+      const started = second.records.find((r) => r.ev === "scene");
+      const got = await nextVisit(context, server);
+      const lineOk = logged(second, row.line);
+      console.log(`  ${row.fault}: ${lineOk ? "its line" : "NO LINE"}, level 2 ${got.level2 ? "open" : "locked"}, ` +
+                  `language 4 ${got.language4 ? "kept" : "not kept"} (visit ${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+      if (!started || !lineOk || got.level2 !== row.level2 || got.language4 !== row.language4) {
+        failed.push(row.fault + ": " + JSON.stringify({ got, lineOk, lines: second.records.filter((r) => r.ev === "log" && /^settings/.test(r.text)).map((r) => r.text) }));
+      }
+    } finally {
+      await context.close();
+    }
+  }
+  assert(failed.length === 0, "storage faults not survived:\n" + failed.join("\n"));
+}));
+
+test("two_tabs", () => withGame(async ({ server, browser }) => {
+  const context = await browser.createBrowserContext();
+  // Tab B waits on the title screen while tab A taps Rate.
+  const b = await openGame(context, server.url + "?trace&language=en", { touch: true });
+  const finger = await new Finger(b.page).init();
+  await reach(b, "Main_Screen");
+  await visit(context, `${server.url}${FAST}&script=/scripts/frontend_rate_unlocks_level2.txt`);
+  await b.page.bringToFront();
+  // Back in tab B the player picks language 4.
+  const copies = await b.page.evaluate(() => Module.trelvaskStore.copies);
+  await finger.tap(80.3, 195.31);
+  await sleep(1500);
+  await finger.tap(310, 510);
+  await until(b, "the language saved", (rs) => rs.some((r) => r.ev === "store" && r.key === "set_language"), 10);
+  await b.page.waitForFunction((n) => Module.trelvaskStore.copies > n && !Module.trelvaskStore.running, { timeout: 30000 }, copies);
+  // Tab B's own level map shows the unlock tab A saved: its padlock goes ("5").
+  await reach(b, "Main_Screen");
+  await sleep(300);
+  await finger.tap(682.72, 266.19);
+  await until(b, "tab B's level map", (rs) => scenes(rs).includes("Level_Screen"), 10);
+  const i = lastIndex(b.records, (r) => r.ev === "scene" && r.layer === "Level_Screen");
+  await until(b, "the padlock gone in tab B", (rs) => rs.slice(i).some((r) => r.ev === "log" && r.text === "5"), 10);
+  noErrors(b);
+  await b.page.close();
+  const got = await nextVisit(context, server);
+  assert(got.level2 && got.language4, "a new tab found " + JSON.stringify(got));
+  await context.close();
+}));
+
+test("script_links_refused", () => withGame(async ({ server, browser }) => {
+  const links = ["data:text/plain,wait%2086400", "//127.0.0.1:9/x.txt", server.url + "scripts/loading_then_main.txt",
+                 "/\\127.0.0.1/x.txt", "javascript:alert(1)", "https:x.txt"];
+  for (const [k, link] of links.entries()) {
+    const game = await openGame(browser, null, { touch: true });
+    await game.page.goto(`${server.url}?trace&language=en&script=${encodeURIComponent(link)}`, { waitUntil: "load" });
+    await until(game, "the launch with " + link, (rs) => scenes(rs).includes("Loading_Screen"), 30);
+    assert(game.lines.some((l) => l.startsWith("warn: page: ?script= takes a path of this site only")), link + ": no line");
+    const shown = await game.page.$eval("#refused", (e) => e.textContent).catch(() => "");
+    assert(/script/.test(shown), link + ": the page says " + JSON.stringify(shown));
+    if (k === 0) {
+      // The player's touches work: Play opens the level map.
+      const finger = await new Finger(game.page).init();
+      await reach(game, "Main_Screen");
+      await sleep(300);
+      await finger.tap(682.72, 266.19);
+      await until(game, "the level screen by touch", (rs) => scenes(rs).includes("Level_Screen"), 10);
+    }
+    noErrors(game);
+    await game.page.close();
+  }
+}));
+
+test("refused_values", () => withGame(async ({ server, browser }) => {
+  const rows = [["seed=-1", "seed"], ["seed=abc", "seed"], ["language=%00", "language"],
+                ["script=/web-scripts/bad_line.txt", "script"], ["seed=" + "9".repeat(100000), "seed"]];
+  for (const [query, name] of rows) {
+    const game = await openGame(browser, null);
+    await game.page.goto(`${server.url}?trace&${query}`, { waitUntil: "load" });
+    await until(game, "the launch with " + query.slice(0, 40), (rs) => scenes(rs).includes("Loading_Screen"), 30);
+    assert(logged(game, new RegExp("^web: the link's " + name + " was not used")), query.slice(0, 40) + ": no log line");
+    const shown = await game.page.$eval("#refused", (e) => e.textContent).catch(() => "");
+    assert(shown.includes(name) && !shown.includes("abc"), query.slice(0, 40) + ": the page says " + JSON.stringify(shown));
+    await until(game, "frames after the refusal", (rs) => rs.some((r) => r.frame > 60), 20);
+    noErrors(game);
+    await game.page.close();
+  }
+  // A value of any length plays.
+  const game = await openGame(browser, `${server.url}?trace&language=${"x".repeat(100000)}`);
+  await until(game, "the launch with a 100,000-character language", (rs) => scenes(rs).includes("Loading_Screen"), 30);
+  noErrors(game);
+}));
+
+// A restore refused: the GPU renderer cannot be made again in the context given back.
+const REFUSE_RESTORE = "window.addEventListener('webglcontextlost', () => { WebGLRenderingContext.prototype.getShaderParameter = () => false; }, true);";
+
+test("context_lost", () => withGame(async ({ server, browser }) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "trelvask-shots-"));
+  try {
+    const script = path.join(ROOT, "tests/desktop/screenshots.txt");
+    const { spawnSync } = await import("node:child_process");
+    const r = spawnSync(NATIVE, ["--headless", "--language", "en", "--data-dir", dir, "--script", script, "--trace", "/dev/null"],
+                        { cwd: dir, encoding: "utf8" });
+    assert(r.status === 0, "the native screenshots failed: " + r.stderr);
+    const names = fs.readFileSync(script, "utf8").split("\n").filter((l) => l.startsWith("screenshot ")).map((l) => l.slice(11).trim());
+    for (const [inject, renderer, line] of [[null, "webgl", "web: the WebGL context is back, every picture uploaded again"],
+                                            [REFUSE_RESTORE, "software", "web: drawing with the software renderer: "]]) {
+      const game = await openGame(browser, null);
+      if (inject) await game.page.evaluateOnNewDocument(inject);
+      await game.page.goto(`${server.url}?trace&speed=2&language=en&script=/desktop/screenshots.txt`, { waitUntil: "load" });
+      // Lost right after the first picture, given back as soon as the game saw it go.
+      await game.page.waitForFunction((n) => Module.trelvaskShots && Module.trelvaskShots[n], { timeout: 60000, polling: 20 }, names[0]);
+      await game.page.evaluate(() => {
+        window.lose = Module.canvas.getContext("webgl").getExtension("WEBGL_lose_context");
+        window.lose.loseContext();
+      });
+      await until(game, "the loss seen", (rs) => logged(game, /^web: the WebGL context was lost/), 20);
+      await game.page.evaluate(() => window.lose.restoreContext());
+      await until(game, "the picture back", () => game.records.some((r) => r.ev === "log" && r.text.startsWith(line)), 20);
+      await scriptDone(game);
+      const got = await game.page.evaluate(() => [Module.trelvaskRenderer, Module.trelvaskShots]);
+      assert(got[0] === renderer, "drawn with " + got[0] + ", not " + renderer);
+      for (const name of names.slice(1)) {
+        assert(got[1][name], "no picture for " + name);
+        const native = "data:image/png;base64," + fs.readFileSync(path.join(dir, name)).toString("base64");
+        const a = await agreement(game.page, native, got[1][name]);
+        console.log(`  ${renderer} after the loss, ${name}: PSNR ${a.psnr.toFixed(1)} dB, worst block ${a.worstBlock.toFixed(2)}`);
+        assert(a.psnr >= MIN_PSNR && a.worstBlock <= MAX_BLOCK_MEAN, name + " after the loss differs: " + JSON.stringify(a));
+      }
+      noErrors(game);
+      await game.page.close();
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}));
+
+
 main();

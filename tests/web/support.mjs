@@ -32,6 +32,11 @@ export function chromiumPath() {
   return null;
 }
 
+// Servers still running when the run ends are ended with it: one left behind would hold the
+// run's output open, and ctest would wait for it until its timeout.
+const servers = new Set();
+process.on("exit", () => { for (const child of servers) child.kill("SIGKILL"); });
+
 /// serve.py on a free loopback port; stop() ends it.
 export async function startServer(folder = SITE, also = {}) {
   if (!fs.existsSync(path.join(folder, "index.html"))) {
@@ -41,6 +46,8 @@ export async function startServer(folder = SITE, also = {}) {
   const extra = Object.entries(also).flatMap(([prefix, dir]) => ["--also", prefix + "=" + dir]);
   const child = spawn(python, [path.join(ROOT, "web/serve.py"), folder, "--port", "0", "--quiet", ...extra],
                       { stdio: ["ignore", "pipe", "inherit"] });
+  servers.add(child);
+  child.on("exit", () => servers.delete(child));
   const url = await new Promise((resolve, reject) => {
     let text = "";
     child.stdout.on("data", (d) => {
@@ -78,7 +85,8 @@ export async function startBrowser(extraArgs = [], { cpus = null } = {}) {
                                        protocolTimeout: 120000 });
   } catch (e) {
     fs.rmSync(profile, { recursive: true, force: true });
-    skip("chromium cannot start here: " + String(e.message).split("\n")[0]);
+    // Chromium is installed (scripts/deps) but does not run: that is a failure, said at once.
+    throw new Error("chromium (" + exe + ") cannot start: " + String(e.message).split("\n")[0]);
   }
   const close = async () => {
     await browser.close().catch(() => {});

@@ -5,6 +5,7 @@
 #include "render/SoftwareRenderer.hpp"
 #include "render/gles2/Gles2Renderer.hpp"
 #include "scene/Director.hpp"
+#include "storage/SettingsFile.hpp"
 #include "storage/SettingsStore.hpp"
 
 #include <emscripten.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -20,6 +22,8 @@ namespace {
 
 eng::WebPlatform* g_platform = nullptr;
 constexpr const char* kCanvas = "#canvas";
+/// Seconds a lost WebGL context is waited for before the software renderer takes over.
+constexpr double kRestoreWait = 5.0;
 
 } // namespace
 
@@ -103,23 +107,32 @@ EM_JS(void, web_frame_presented, (const char* renderer), {
     }
 });
 
-// The settings folder lives on IndexedDB: each save is copied there in one transaction, so a
-// page closed meanwhile keeps the old file or the new one. Saves that come while a copy runs
-// are folded into one more copy.
+// After a restore the context's extensions are new objects: the GL layer looks them up again.
+EM_JS(void, web_gl_restored, (int context), {
+    var c = GL.contexts[context];
+    if (c) {
+        c.initExtensionsDone = false;
+        GL.initExtensions(c);
+    }
+});
+
+// A canvas that had WebGL gives no 2D context: the software renderer draws on a fresh one.
+EM_JS(void, web_fresh_canvas, (const char* renderer), {
+    var old = Module.canvas;
+    var canvas = old.cloneNode(false);
+    old.parentNode.replaceChild(canvas, old);
+    Module.canvas = canvas;
+    Module.trelvaskContext2d = null;
+    Module.trelvaskRenderer = UTF8ToString(renderer);
+});
+
+// Each save is merged into the browser's storage by the page (web/site/storage.js).
 EM_JS(void, web_store_saved, (), {
-    var s = Module.trelvaskStore || (Module.trelvaskStore = { running: false, again: false, copies: 0 });
-    var copy = function() {
-        s.running = true;
-        s.again = false;
-        FS.syncfs(false, function(err) {
-            if (err) Module.trelvaskLog("settings: could not copy to the browser's storage: " + err);
-            s.copies++;
-            s.running = false;
-            if (s.again) copy();
-        });
-    };
-    if (s.running) s.again = true;
-    else copy();
+    if (Module.trelvaskStorage) Module.trelvaskStorage.saved();
+});
+
+EM_JS(void, web_store_started, (), {
+    if (Module.trelvaskStorage) Module.trelvaskStorage.started(Module);
 });
 // clang-format on
 
@@ -127,6 +140,14 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void trelvask_web_log(const char* line) {
     eng::log::write("%s", line);
+}
+
+/// The page's merge of its own settings file with what the browser's storage holds (the files under
+/// /run/store: "stored" now, "base" at the tab's last read or write), as two games on one folder
+/// merge: a key this tab changed since the base is its own, every other key is storage's, and
+/// what storage lacks is added. The result becomes the tab's file; the game's memory follows it.
+EMSCRIPTEN_KEEPALIVE int trelvask_web_store_merge() {
+    return eng::WebPlatform::mergeStored("/run/store/base", "/run/store/stored") ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void trelvask_web_back() {
@@ -260,6 +281,16 @@ EM_BOOL onVisibilityEvent(int, const EmscriptenVisibilityChangeEvent* e, void* u
     return EM_FALSE;
 }
 
+EM_BOOL contextLostEvent(int, const void*, void* user) {
+    static_cast<WebPlatform*>(user)->onContextLost();
+    return EM_TRUE; // preventDefault: the browser may give the context back
+}
+
+EM_BOOL contextRestoredEvent(int, const void*, void* user) {
+    static_cast<WebPlatform*>(user)->onContextRestored();
+    return EM_TRUE;
+}
+
 void animationFrame(void* user) {
     static_cast<WebPlatform*>(user)->onAnimationFrame(emscripten_get_now() / 1000.0);
 }
@@ -269,11 +300,7 @@ void animationFrame(void* user) {
 WebPlatform::WebPlatform(Options options) : m_options(options) {
     g_platform = this;
     web_page_init();
-    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouchEvent);
-    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouchEvent);
-    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouchEvent);
-    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouchEvent);
-    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouseEvent);
+    listenCanvas();
     // Move and release on the whole page, so a drag that leaves the canvas still ends.
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouseEvent);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouseEvent);
@@ -300,6 +327,14 @@ WebPlatform::~WebPlatform() {
     if (g_platform == this) {
         g_platform = nullptr;
     }
+}
+
+void WebPlatform::listenCanvas() {
+    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouchEvent);
+    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouchEvent);
+    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouchEvent);
+    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouchEvent);
+    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouseEvent);
 }
 
 bool WebPlatform::canOpenWindow(std::string* why) const {
@@ -380,6 +415,10 @@ Renderer* WebPlatform::renderer() {
         if (m_gl > 0 && emscripten_webgl_make_context_current(m_gl) == EMSCRIPTEN_RESULT_SUCCESS) {
             m_gpu = Gles2Renderer::create(&why);
         }
+        if (m_gpu) {
+            emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, contextLostEvent);
+            emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, contextRestoredEvent);
+        }
         if (!m_gpu) {
             if (m_gl > 0) {
                 emscripten_webgl_destroy_context(m_gl);
@@ -387,6 +426,20 @@ Renderer* WebPlatform::renderer() {
             }
             log::write("web: drawing with the software renderer: %s", why.c_str());
         }
+    }
+    if (m_contextLost) {
+        // Nothing is drawn until the context is back or the software renderer takes over. Time
+        // with no frames (a hidden tab) does not count: the browser restores visible pages.
+        const double t = now();
+        if (t - m_lostSeen > 0.5) {
+            m_lostAt += t - m_lostSeen;
+        }
+        m_lostSeen = t;
+        if (t - m_lostAt > kRestoreWait) {
+            log::write("web: the WebGL context did not come back in %.0f s", kRestoreWait);
+            useSoftware("no restore");
+        }
+        return nullptr;
     }
     if (m_gpu) {
         m_gpu->setSurfacePixels(static_cast<int>(m_buffer.width), static_cast<int>(m_buffer.height));
@@ -398,6 +451,50 @@ Renderer* WebPlatform::renderer() {
     }
     m_scaled->setBuffer(m_buffer);
     return m_scaled.get();
+}
+
+void WebPlatform::onContextLost() {
+    if (m_contextLost || !m_gpu) {
+        return;
+    }
+    log::write("web: the WebGL context was lost, drawing stops until it is back");
+    m_contextLost = true;
+    m_lostAt = m_lostSeen = now();
+    // Its GL objects went with it: the textures keep their pixels or decode them again.
+    m_gpu->abandonContext();
+    m_gpu.reset();
+}
+
+void WebPlatform::onContextRestored() {
+    if (!m_contextLost) {
+        return;
+    }
+    std::string why = "the context cannot be made current";
+    web_gl_restored(m_gl);
+    if (emscripten_webgl_make_context_current(m_gl) == EMSCRIPTEN_RESULT_SUCCESS) {
+        m_gpu = Gles2Renderer::create(&why);
+    }
+    if (!m_gpu) {
+        useSoftware(why);
+        return;
+    }
+    m_contextLost = false;
+    log::write("web: the WebGL context is back, every picture uploaded again");
+}
+
+void WebPlatform::useSoftware(const std::string& why) {
+    m_contextLost = false;
+    m_gpu.reset();
+    web_fresh_canvas("software");
+    // The old canvas's context goes with its listeners; the fresh canvas gets them again.
+    if (m_gl > 0) {
+        emscripten_webgl_destroy_context(m_gl);
+        m_gl = 0;
+    }
+    listenCanvas();
+    emscripten_set_canvas_element_size(kCanvas, static_cast<int>(m_frame.width),
+                                       static_cast<int>(m_frame.height));
+    log::write("web: drawing with the software renderer: %s", why.c_str());
 }
 
 const char* WebPlatform::rendererName() const {
@@ -523,6 +620,41 @@ void WebPlatform::onPageLeft(bool mayComeBack) {
 void WebPlatform::onPageBack() {
     m_hidden = false;
     deliverLifecycle();
+}
+
+void WebPlatform::storageStarted() {
+    web_store_started();
+}
+
+bool WebPlatform::mergeStored(const std::string& basePath, const std::string& storedPath) {
+    SettingsStore& store = SettingsStore::instance();
+    const std::string own = store.filePath();
+    const settings_file::ReadResult base = settings_file::read(basePath);
+    const settings_file::ReadResult stored = settings_file::read(storedPath);
+    const settings_file::ReadResult mine = settings_file::read(own);
+    SettingsStore::Map merged = stored.values;
+    for (const auto& [key, value] : mine.values) {
+        const auto b = base.values.find(key);
+        if (b == base.values.end() || b->second != value || merged.find(key) == merged.end()) {
+            merged[key] = value;
+        }
+    }
+    if (merged == mine.values && mine.status == settings_file::ReadStatus::Ok) {
+        return true;
+    }
+    const std::string text = SettingsStore::serialize(merged);
+    std::FILE* f = std::fopen(own.c_str(), "wb");
+    const bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) {
+        std::fclose(f);
+    }
+    if (!written) {
+        log::write("settings: could not merge the browser's storage into %s", own.c_str());
+        return false;
+    }
+    // Another tab's saves show here too (the level map reads the store every frame).
+    store.reload();
+    return true;
 }
 
 void WebPlatform::deliverLifecycle() {

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace eng {
@@ -76,8 +77,8 @@ public:
     [[nodiscard]] AudioBackend* audio() override { return &m_audio; }
     [[nodiscard]] bridge::AppSide* appSide() override { return &m_appSide; }
     [[nodiscard]] std::string assetRoot() const override { return "/assets"; }
-    /// The settings folder ("/data", on IndexedDB) is set by the page's start-up, which copies
-    /// it in from the browser's storage before the game starts.
+    /// The settings folder ("/data") is set by the page's start-up, which fills it from the
+    /// browser's storage before the game starts.
     [[nodiscard]] std::string dataDir() const override { return {}; }
     bool confirm(const char* title, const char* question) override;
     /// "webgl" or "software" once the first frame asked for a renderer.
@@ -97,6 +98,17 @@ public:
     /// One animation frame of the browser.
     void onAnimationFrame(double nowSeconds);
 
+    /// The WebGL context went (a GPU reset, too many contexts) or came back: drawing stops, then
+    /// the GPU renderer is made again and every picture uploaded again, else the software renderer.
+    void onContextLost();
+    void onContextRestored();
+
+    /// The page's storage may log and merge from now on (the trace, if any, is attached).
+    void storageStarted();
+    /// Merges the browser's stored settings file into the game's own one (docs/web.md, "Saved
+    /// progress"); false, with one line, when the result cannot be written.
+    static bool mergeStored(const std::string& basePath, const std::string& storedPath);
+
 private:
     struct Queued {
         bool touch = true;
@@ -110,6 +122,8 @@ private:
     /// gets no animation frames to carry it.
     void deliverLifecycle();
     void updatePortrait();
+    void listenCanvas();
+    void useSoftware(const std::string& why);
 
     Options m_options;
     Size m_frame{0, 0};
@@ -133,6 +147,9 @@ private:
     std::unique_ptr<Gles2Renderer> m_gpu;
     std::unique_ptr<SoftwareRenderer> m_software;
     std::unique_ptr<ScaledRenderer> m_scaled; // the software renderer into the smaller buffer
+    bool m_contextLost = false;
+    double m_lostAt = 0;   // when the context went, less the time without frames since
+    double m_lostSeen = 0; // the last frame that found it gone
 };
 
 } // namespace eng

@@ -254,6 +254,16 @@ Gles2Renderer::~Gles2Renderer() {
     }
 }
 
+void Gles2Renderer::abandonContext() {
+    for (const auto& [tex, place] : m_held) {
+        tex->forgetGpuHandle(this);
+    }
+    m_held.clear();
+    m_gone.clear();
+    m_pages.clear();
+    m_white = m_vertexBuffer = m_indexBuffer = m_plain = m_masked = 0;
+}
+
 void Gles2Renderer::textureGone(const Texture& tex, std::uint32_t handle) {
     const auto it = m_held.find(&tex);
     if (it == m_held.end()) {

@@ -99,6 +99,10 @@ public:
 
     void textureGone(const Texture& tex, std::uint32_t handle) override;
 
+    /// The context was lost and took every GL object with it (a browser's WebGL): the textures
+    /// are told they have no copy here and nothing is deleted later; destroy the renderer next.
+    void abandonContext();
+
 private:
     struct Vertex {
         float x, y, u, v;
