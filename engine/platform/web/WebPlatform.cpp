@@ -492,8 +492,8 @@ void WebPlatform::useSoftware(const std::string& why) {
         m_gl = 0;
     }
     listenCanvas();
-    emscripten_set_canvas_element_size(kCanvas, static_cast<int>(m_frame.width),
-                                       static_cast<int>(m_frame.height));
+    emscripten_set_canvas_element_size(kCanvas, static_cast<int>(m_buffer.width),
+                                       static_cast<int>(m_buffer.height));
     log::write("web: drawing with the software renderer: %s", why.c_str());
 }
 
