@@ -148,7 +148,12 @@ def main():
         sys.exit("serve.py: %s holds no page: build it with scripts/web --build" % a.folder)
     Handler.quiet = a.quiet
     handler = functools.partial(Handler, directory=a.folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), handler)
+    try:
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), handler)
+    except OSError as e:
+        # A port already taken is the common case: say so in one line, with the way out.
+        sys.exit("serve.py: cannot listen on 127.0.0.1:%d (%s): choose another with --port N"
+                 % (a.port, e.strerror or e))
     print("http://127.0.0.1:%d/" % server.server_address[1], flush=True)
     try:
         server.serve_forever()
