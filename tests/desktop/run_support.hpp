@@ -3,9 +3,11 @@
 
 #include "support/RunBinary.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace desktop_test {
 
@@ -38,6 +40,50 @@ inline Run run(const std::string& command) {
 class Folder : public test_support::TempFolder {
 public:
     Folder() : TempFolder("trelvask-desktop") {}
+};
+
+/// An X server of the test's own, so that no other test's window stands under the pointer or takes
+/// the focus (a window out of focus is a game in the background).
+class OwnDisplay {
+public:
+    OwnDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char buf[32] = {};
+        std::size_t n = 0;
+        while (n < sizeof buf - 1 && ::read(fds[0], buf + n, 1) == 1 && buf[n] != '\n') {
+            ++n;
+        }
+        ::close(fds[0]);
+        if (n > 0) {
+            m_name = ":" + std::string(buf, n);
+        }
+    }
+    ~OwnDisplay() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+    /// ":N", or empty when no server could start.
+    [[nodiscard]] const std::string& name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
 };
 
 } // namespace desktop_test

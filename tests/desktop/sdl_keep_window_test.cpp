@@ -44,6 +44,11 @@ TEST(KeepWindow, AResizeMovesTheStripWithTheWindowsLeftEdgeAtOnce) {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         GTEST_SKIP() << "no display (run under xvfb-run)";
     }
+    // A display of its own: another test's window taking the focus would put this game in the
+    // background, where no frame runs.
+    const desktop_test::OwnDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ::setenv("DISPLAY", display.name().c_str(), 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     desktop_test::Folder data;
     resetSharedGlobals();

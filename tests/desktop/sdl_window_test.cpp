@@ -330,49 +330,6 @@ TEST_F(ConfirmBox, TheGamesOwnBoxGoesWithAQuitProcessesAndAll) {
     EXPECT_EQ(processesWith(title), 0) << "a process of the box outlived the quit";
 }
 
-/// An X server of the test's own, so that no other test's window stands under the pointer.
-class OwnDisplay {
-public:
-    OwnDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            return;
-        }
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        char buf[32] = {};
-        std::size_t n = 0;
-        while (n < sizeof buf - 1 && ::read(fds[0], buf + n, 1) == 1 && buf[n] != '\n') {
-            ++n;
-        }
-        ::close(fds[0]);
-        if (n > 0) {
-            m_name = ":" + std::string(buf, n);
-        }
-    }
-    ~OwnDisplay() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    OwnDisplay(const OwnDisplay&) = delete;
-    OwnDisplay& operator=(const OwnDisplay&) = delete;
-    /// ":N", or empty when no server could start.
-    [[nodiscard]] const std::string& name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
-
 /// Keys and pointer moves sent to the X server as if from the keyboard (XTest, opened at run time).
 class FakeInput {
 public:
@@ -431,7 +388,7 @@ TEST(ExitQuestion, WithTheQuestionOpenBackAsksNothingMoreAndSigtermQuits) {
     if (!eng::JvmLauncher::available()) {
         GTEST_SKIP() << "no Java runtime on this machine";
     }
-    const OwnDisplay display;
+    const desktop_test::OwnDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     FakeInput x(display.name());
     if (!x.ok()) {

@@ -5,13 +5,47 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
 namespace eng {
+
+namespace {
+
+void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// alsa-lib prints a dozen lines of its own when a machine has no sound card; the game says it in one.
+// SDL opens the same library later, so the handler set here is the one its errors go through.
+// With --verbose they stay, for whoever is looking into a sound problem.
+void quietAlsa() {
+    static bool done = false;
+    if (done || log::echo()) {
+        return;
+    }
+    done = true;
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) {
+        return;
+    }
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) {
+        set(ignoreAlsa);
+    }
+}
+
+void saySilent(const char* why) {
+    log::write("SdlAudio: no audio device (%s); the game runs silent", why);
+    if (!log::echo()) {
+        std::fprintf(stderr, "trelvask: no sound device here; the game plays silently\n");
+    }
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- PeakLimiter
 
@@ -73,8 +107,9 @@ void PeakLimiter::process(float* samples, int frames) {
 
 SdlAudioBackend* SdlAudioBackend::create() {
     const bool wasUp = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+    quietAlsa();
     if (!wasUp && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log::write("SdlAudio: no audio device (%s); the game runs silent", SDL_GetError());
+        saySilent(SDL_GetError());
         return nullptr;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
@@ -82,7 +117,7 @@ SdlAudioBackend* SdlAudioBackend::create() {
     constexpr int kChanges = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
     if (Mix_OpenAudioDevice(44100, AUDIO_F32SYS, 2, 1024, nullptr, kChanges) != 0 &&
         Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log::write("SdlAudio: no audio device (%s); the game runs silent", Mix_GetError());
+        saySilent(Mix_GetError());
         Mix_Quit();
         if (!wasUp) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
