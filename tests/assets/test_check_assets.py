@@ -62,6 +62,24 @@ def sound_gain(name, db):
     return f
 
 
+def shifted(im, levels):
+    """Every colour `levels` brighter: invisible per pixel, but a whole block off."""
+    im = im.convert("RGBA")
+    r, g, b, a = im.split()
+    return Image.merge("RGBA", [c.point(lambda v: min(255, v + levels)) for c in (r, g, b)] + [a])
+
+
+def posterised(im, colours):
+    im = im.convert("RGBA")
+    return im.quantize(colours, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE).convert("RGBA")
+
+
+def hard_edged(im):
+    im = im.convert("RGBA")
+    im.putalpha(im.getchannel("A").point(lambda v: 255 if v >= 128 else 0))
+    return im
+
+
 def copy(src, dst):
     return lambda d: shutil.copy(os.path.join(d, src), os.path.join(d, dst))
 
@@ -91,6 +109,11 @@ CASES = [  # (what is broken, damage, words expected in a complaint)
     ("words too loud over the glitter", sound_gain("Fantastic!.mp3", 6), "Fantastic!.mp3 + music peak"),
     ("music over the words", sound_gain("Baby_care.mp3", 5.5), "not 6 dB under the words"),
     ("word too quiet", sound_gain("Perfect.mp3", -6), "Perfect.mp3: loudest 50 ms"),
+    # how far a written picture may stray from its drawing
+    ("colours a few levels off", picture("Bird-2.png", lambda im: shifted(im, 6)), "Bird-2.png: an 8x8 block's mean 6 levels off"),
+    ("too few colours", picture("LevelScreen_Level_1.png", lambda im: posterised(im, 6)), "LevelScreen_Level_1.png: %s"),
+    ("outline's soft edge lost", picture("Cloud-1.png", hard_edged), "Cloud-1.png: alpha"),
+    ("another picture's drawing", copy("Language_title_2.png", "Language_title_3.png"), "Language_title_3.png: %s"),
 ]
 
 
@@ -114,7 +137,12 @@ class CheckAssetsTest(unittest.TestCase):
                 shutil.copytree(ASSETS, d)
                 damage(d)
                 problems = check_assets.check(d)
-                self.assertTrue(any(expect in p for p in problems), "%s: got %s" % (what, problems))
+                if "%s" in expect:  # a PSNR under the rule's, whatever its figure
+                    head = expect.split("%s")[0]
+                    hit = any(p.startswith(head) and "dB PSNR against its drawing" in p for p in problems)
+                else:
+                    hit = any(expect in p for p in problems)
+                self.assertTrue(hit, "%s: got %s" % (what, problems))
 
 
 if __name__ == "__main__":
