@@ -36,11 +36,20 @@ def main():
     os.makedirs(out, exist_ok=True)
     files = []
     for name in sorted(os.listdir(src)):
-        if name == "sw.js":
+        if name in ("sw.js", "page.css"):
             continue
         shutil.copyfile(os.path.join(src, name), os.path.join(out, name))
         files.append(name)
-    for size in (192, 512):
+    # The style sheet goes inside the page: one request fewer before the first paint.
+    with open(os.path.join(src, "page.css")) as f:
+        style = f.read()
+    with open(os.path.join(out, "index.html")) as f:
+        page = f.read()
+    link = '<link rel="stylesheet" href="page.css">'
+    assert link in page, "index.html: no page.css link"
+    with open(os.path.join(out, "index.html"), "w") as f:
+        f.write(page.replace(link, "<style>\n" + style + "</style>"))
+    for size in (180, 192, 512):
         name = "icon-%d.png" % size
         icon(assets, size, os.path.join(out, name))
         files.append(name)

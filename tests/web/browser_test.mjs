@@ -84,7 +84,7 @@ test("title_screen", () => withGame(async ({ server, browser }) => {
 }));
 
 test("touch_play", () => withGame(async ({ server, browser }) => {
-  const game = await openGame(browser, server.url + "?trace&seed=7&language=en", { touch: true });
+  const game = await openGame(browser, server.url + "?trace&seed=7&language=en&ads=placeholder", { touch: true });
   const finger = await new Finger(game.page).init();
   await reach(game, "Main_Screen");
   const audio = () => game.page.evaluate(() => ({ state: Module.trelvaskAudio.context.state,
@@ -378,6 +378,102 @@ test("offline", () => withGame(async ({ server, browser }) => {
   }, 20);
   // The worker's own update check fails offline, as it should; nothing else may.
   game.errors = game.errors.filter((e) => !/sw\.js|ServiceWorker|Failed to fetch|ERR_CONNECTION_REFUSED|net::ERR/.test(e));
+  noErrors(game);
+}));
+
+// --- the page around the game: advertisements, its own words
+
+const adShown = (page) => page.evaluate(() => !document.getElementById("ad").hidden);
+const adAsked = (rs) => rs.filter((r) => r.ev === "bridge" && r.method === "showFullAd").length;
+
+test("ads_dropped_by_default", () => withGame(async ({ server, browser }) => {
+  const game = await openGame(browser, server.url + "?trace&seed=7&language=en", { touch: true });
+  const finger = await new Finger(game.page).init();
+  await reach(game, "Main_Screen");
+  await finger.tap(682.72, 266.19); // Play
+  await reach(game, "Level_Screen");
+  assert(adAsked(game.records) > 0, "the level screen asked for no advertisement");
+  assert(game.lines.includes("info: app side: showFullAd: no advertisement service, dropped"), "the request was not logged");
+  assert(!(await adShown(game.page)), "a card covers the level screen");
+  // Nothing in the way: level 1 takes the tap.
+  await sleep(600);
+  await finger.tap(450, 501);
+  await reach(game, "HotelRoomCleaning");
+  noErrors(game);
+}));
+
+test("ad_placeholder_back", () => withGame(async ({ server, browser }) => {
+  const game = await openGame(browser, server.url + "?trace&seed=7&language=en&ads=placeholder", { touch: true });
+  const finger = await new Finger(game.page).init();
+  await reach(game, "Main_Screen");
+  const levelScreens = () => scenes(game.records).filter((s) => s === "Level_Screen").length;
+  // Each Back while the card shows closes the card, and the game stays where it is.
+  for (const [how, back] of [["Escape", () => game.page.keyboard.press("Escape")], ["the history's Back", () => game.page.goBack()]]) {
+    await finger.tap(682.72, 266.19); // Play
+    await until(game, "the level screen", () => levelScreens() === (how === "Escape" ? 1 : 2), 10);
+    await game.page.waitForSelector("#ad:not([hidden])", { timeout: 10000 });
+    await reach(game, "Level_Screen"); // where the game would take a Back
+    const at = game.records.length ? game.records[game.records.length - 1].frame : 0;
+    await back();
+    await game.page.waitForSelector("#ad[hidden]", { timeout: 5000 });
+    await until(game, "frames after " + how, (rs) => rs.length && rs[rs.length - 1].frame > at + 60, 10);
+    const last = scenes(game.records);
+    assert(last[last.length - 1] === "Level_Screen", how + " reached the game: " + last);
+    // With the card gone, Back is the game's again: home to the title.
+    await game.page.keyboard.press("Escape");
+    await until(game, "the title after " + how, (rs) => scenes(rs)[scenes(rs).length - 1] === "Main_Screen", 10);
+    await reach(game, "Main_Screen");
+  }
+  noErrors(game);
+}));
+
+/// WCAG contrast of two CSS rgb() colours.
+function contrast(a, b) {
+  const lum = (c) => {
+    const [r, g, bl] = c.match(/\d+/g).slice(0, 3).map((v) => {
+      const x = Number(v) / 255;
+      return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+const pageWords = (page) => page.evaluate(() => {
+  const turn = document.getElementById("turn");
+  const style = getComputedStyle(turn);
+  return { lang: document.documentElement.lang, turn: document.getElementById("turn-words").textContent,
+           colour: style.color, ground: style.backgroundColor };
+});
+
+test("page_words", () => withGame(async ({ server, browser }) => {
+  // No stored choice: the device's language where the title has a picture for it, else English.
+  for (const [device, lang, turn] of [["de", "de", "Dreh das Gerät"], ["ar", "ar", "أدِر الجهاز"], ["hi", "en", "Turn the device"],
+                                      ["ja", "ja", "たんまつを よこに してね"]]) {
+    const context = await browser.createBrowserContext();
+    const game = await openGame(context, `${server.url}?language=${device}&no-offline`, { width: 500, height: 900 });
+    const w = await pageWords(game.page);
+    assert(w.lang === lang && w.turn === turn, `device ${device}: ${JSON.stringify(w)}`);
+    assert(contrast(w.colour, w.ground) >= 4.5, `"${turn}" at contrast ${contrast(w.colour, w.ground).toFixed(2)}`);
+    await context.close();
+  }
+  // A language chosen in the game (French) wins over the device's, in the words and the exit dialog.
+  const game = await openGame(browser, `${server.url}?trace&speed=8&language=en&script=/scripts/frontend_language_and_back.txt`);
+  await scriptDone(game);
+  await copied(game.page);
+  game.records.length = 0;
+  await game.page.goto(`${server.url}?trace&language=en`, { waitUntil: "load" });
+  await reach(game, "Main_Screen");
+  const dialogs = [];
+  game.onDialog = (d) => { dialogs.push(d.message()); d.dismiss(); };
+  await game.page.keyboard.press("Escape");
+  await until(game, "the exit dialog", () => dialogs.length === 1, 5);
+  assert(dialogs[0] === "Quitter le jeu ?", "the exit dialog asks " + JSON.stringify(dialogs[0]));
+  await game.page.setViewport({ width: 500, height: 900 });
+  await game.page.waitForFunction(() => document.body.classList.contains("portrait"), { timeout: 5000 });
+  const w = await pageWords(game.page);
+  assert(w.lang === "fr" && w.turn === "Tourne l’appareil", "chosen French: " + JSON.stringify(w));
   noErrors(game);
 }));
 
