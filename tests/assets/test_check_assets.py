@@ -62,11 +62,13 @@ def sound_gain(name, db):
     return f
 
 
-def shifted(im, levels):
-    """Every colour `levels` brighter: invisible per pixel, but a whole block off."""
+def shifted(im, levels, box):
+    """One patch `levels` brighter: too few pixels for the PSNR to notice, but a block visibly off."""
     im = im.convert("RGBA")
-    r, g, b, a = im.split()
-    return Image.merge("RGBA", [c.point(lambda v: min(255, v + levels)) for c in (r, g, b)] + [a])
+    patch = im.crop(box)
+    r, g, b, a = patch.split()
+    im.paste(Image.merge("RGBA", [c.point(lambda v: min(255, v + levels)) for c in (r, g, b)] + [a]), box[:2])
+    return im
 
 
 def posterised(im, colours):
@@ -110,7 +112,8 @@ CASES = [  # (what is broken, damage, words expected in a complaint)
     ("music over the words", sound_gain("Baby_care.mp3", 5.5), "not 6 dB under the words"),
     ("word too quiet", sound_gain("Perfect.mp3", -6), "Perfect.mp3: loudest 50 ms"),
     # how far a written picture may stray from its drawing
-    ("colours a few levels off", picture("Bird-2.png", lambda im: shifted(im, 6)), "Bird-2.png: an 8x8 block's mean 6 levels off"),
+    ("a patch a few levels off", picture("LevelScreen_Level_2.png", lambda im: shifted(im, 8, (136, 96, 152, 112))),
+     "LevelScreen_Level_2.png: an 8x8 block's mean"),
     ("too few colours", picture("LevelScreen_Level_1.png", lambda im: posterised(im, 6)), "LevelScreen_Level_1.png: %s"),
     ("outline's soft edge lost", picture("Cloud-1.png", hard_edged), "Cloud-1.png: alpha"),
     ("another picture's drawing", copy("Language_title_2.png", "Language_title_3.png"), "Language_title_3.png: %s"),
