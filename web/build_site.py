@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The page's files next to the compiled game: the page itself, two icons made from the pack's
-Play button, and the service worker with the list of every file and a version that changes with
-any of them.
+"""The page's files next to the compiled game: the page itself (its style sheet inlined), the
+icons made from the pack's Play button, the loading screen's background as the page's poster,
+and the service worker with the list of every file and a version that changes with any of them.
 
 usage: build_site.py SITE_SOURCES ASSETS OUT
 """
@@ -49,6 +49,10 @@ def main():
     assert link in page, "index.html: no page.css link"
     with open(os.path.join(out, "index.html"), "w") as f:
         f.write(page.replace(link, "<style>\n" + style + "</style>"))
+    # The loading screen's background under the canvas: the first paint shows it while the game's
+    # code is still on its way.
+    shutil.copyfile(os.path.join(assets, "Loading_Background.png"), os.path.join(out, "poster.png"))
+    files.append("poster.png")
     for size in (180, 192, 512):
         name = "icon-%d.png" % size
         icon(assets, size, os.path.join(out, name))

@@ -162,10 +162,13 @@
     arguments: args,
     appSide: appSide,
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      console.warn(text);
+      if (text.startsWith("trelvask: ")) failed(); // the game could not start
+    },
     // Caching every file for offline play starts once the game is on screen, so it never
     // competes with the first visit's own downloads.
-    onFirstFrame: () => { words(); registerWorker(); },
+    onFirstFrame: () => { document.getElementById("name").hidden = true; words(); registerWorker(); },
     onAbort: failed,
     preRun: [function () {
       const FS = Module.FS;
