@@ -9,12 +9,14 @@ usage: build_site.py SITE_SOURCES ASSETS OUT
 import hashlib
 import json
 import os
+import re
 import shutil
 import sys
 
 from PIL import Image, ImageDraw
 
 GAME = ["trelvask.js", "trelvask.wasm", "trelvask.data"]
+HASHED = re.compile(r"(trelvask|page)\.[0-9a-f]{12}\.(js|wasm|data)")
 
 
 def icon(assets, size, out):
@@ -60,19 +62,42 @@ def main():
     for name in GAME:
         if not os.path.exists(os.path.join(out, name)):
             sys.exit("build_site.py: %s is missing from %s" % (name, out))
-        files.append(name)
-    files.sort()
+    # The game's files and the page's script under names that carry their content's hash: an
+    # index.html only ever names the files of its own build, so a deploy over an open or half-loaded
+    # page never mixes two builds. The plain names stay for the build's own tools.
+    for old in os.listdir(out):
+        if HASHED.fullmatch(old):
+            os.remove(os.path.join(out, old))
+    named = {}
+    for name in GAME + ["page.js"]:
+        with open(os.path.join(out, name), "rb") as f:
+            data = f.read()
+        stem, ext = name.split(".", 1)
+        named[name] = "%s.%s.%s" % (stem, hashlib.sha256(data).hexdigest()[:12], ext)
+        with open(os.path.join(out, named[name]), "wb") as f:
+            f.write(data)
+    files = sorted([n for n in files if n not in ("index.html", "page.js")] + list(named.values()))
     digest = hashlib.sha256()
     for name in files:
         with open(os.path.join(out, name), "rb") as f:
             digest.update(name.encode() + b"\0" + f.read())
+    build = digest.hexdigest()[:16]
+    with open(os.path.join(out, "index.html")) as f:
+        page = f.read()
+    script = '<script src="page.js" defer></script>'
+    assert script in page, "index.html: no page.js script"
+    names = json.dumps({"id": build, "files": {k: v for k, v in named.items() if k != "page.js"}})
+    page = page.replace(script, '<script>window.trelvaskBuild = %s;</script>\n<script src="%s" defer></script>'
+                        % (names, named["page.js"]))
+    with open(os.path.join(out, "index.html"), "w") as f:
+        f.write(page)
+    files = sorted(files + ["index.html"])
     with open(os.path.join(src, "sw.js")) as f:
         worker = f.read()
-    worker = worker.replace("@VERSION@", digest.hexdigest()[:16])
+    worker = worker.replace("@VERSION@", build)
     worker = worker.replace("@FILES@", json.dumps(["./"] + files))
     with open(os.path.join(out, "sw.js"), "w") as f:
         f.write(worker)
-
 
 if __name__ == "__main__":
     main()

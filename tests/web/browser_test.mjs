@@ -477,4 +477,88 @@ test("page_words", () => withGame(async ({ server, browser }) => {
   noErrors(game);
 }));
 
+/// The build a page says it runs (its "page: build ID" line), and the hashed files it asked for.
+function buildOf(game) {
+  const ids = game.lines.filter((l) => l.startsWith("info: page: build ")).map((l) => l.slice("info: page: build ".length));
+  return [...new Set(ids)];
+}
+
+test("deploy_never_mixes", async () => {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "trelvask-deploy-"));
+  const served = path.join(tmp, "www");
+  try {
+    // Build B: another wasm module (a custom section appended) and another pack (a byte of a
+    // picture no screen of this test shows), then the page made again.
+    const second = path.join(tmp, "b");
+    fs.cpSync(SITE, second, { recursive: true });
+    fs.appendFileSync(path.join(second, "trelvask.wasm"), Buffer.from([0, 7, 5, ...Buffer.from("build"), 0x42]));
+    const at = Number(/"filename":"\/assets\/rate_title\.png","start":(\d+)/.exec(fs.readFileSync(path.join(second, "trelvask.js"), "utf8"))[1]);
+    const pack = fs.readFileSync(path.join(second, "trelvask.data"));
+    pack[at + 200] ^= 0xff;
+    fs.writeFileSync(path.join(second, "trelvask.data"), pack);
+    const { spawnSync } = await import("node:child_process");
+    const made = spawnSync(fs.existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+                           [path.join(ROOT, "web/build_site.py"), path.join(ROOT, "web/site"), path.join(ROOT, "assets"), second]);
+    assert(made.status === 0, "build_site.py: " + made.stderr);
+    const hashed = (dir) => new Set(fs.readdirSync(dir).filter((n) => /\.[0-9a-f]{12}\./.test(n)));
+    const [filesA, filesB] = [hashed(SITE), hashed(second)];
+    assert(![...filesB].some((n) => filesA.has(n) && /wasm|data/.test(n)), "the rebuild kept a name: " + [...filesB]);
+    const deploy = (from, { leaveOut = null } = {}) => {
+      fs.rmSync(served, { recursive: true, force: true });
+      fs.cpSync(from, served, { recursive: true, filter: (f) => !leaveOut || !leaveOut(path.basename(f)) });
+    };
+    deploy(SITE);
+    const server = await startServer(served);
+    const { browser, close } = await startBrowser();
+    try {
+      const visit = async (what) => {
+        const game = await openGame(browser, null);
+        const asked = [];
+        game.page.on("request", (r) => asked.push(path.basename(new URL(r.url()).pathname)));
+        await game.page.goto(server.url + "?trace&language=en", { waitUntil: "load" });
+        return { game, asked, what };
+      };
+      const started = (v) => v.game.page.waitForFunction("Module.trelvaskFrames > 30", { timeout: 30000, polling: 50 });
+      const onlyFrom = (v, mine, other) => {
+        const wrong = v.asked.filter((n) => other.has(n) && !mine.has(n));
+        assert(wrong.length === 0, v.what + " asked for the other build's " + wrong);
+      };
+      // A first visit: build A, the worker caches it.
+      const a = await visit("the first visit");
+      await started(a);
+      await a.game.page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        for (let t = 0; t < 300; ++t) {
+          for (const k of await caches.keys()) if ((await (await caches.open(k)).keys()).length >= 10) return;
+          await new Promise((r) => setTimeout(r, 100));
+        }
+      });
+      const idA = buildOf(a.game);
+      assert(idA.length === 1, "the first visit ran builds " + idA);
+      onlyFrom(a, filesA, filesB);
+      await a.game.page.close();
+      // B deployed half way (its pack not there yet): the page does not start on A's pack.
+      deploy(second, { leaveOut: (n) => n.endsWith(".data") && filesB.has(n) });
+      const cut = await visit("the cut visit");
+      await sleep(3000);
+      assert(!(await cut.game.page.evaluate(() => Module.trelvaskFrames > 0)), "the cut visit played");
+      onlyFrom(cut, filesB, filesA);
+      await cut.game.page.close();
+      // B whole: the next visit runs B, and only B.
+      deploy(second);
+      const b = await visit("the second visit");
+      await started(b);
+      const idB = buildOf(b.game);
+      assert(idB.length === 1 && idB[0] !== idA[0], "the second visit ran builds " + idB + " (first: " + idA + ")");
+      onlyFrom(b, filesB, filesA);
+      noErrors(b.game);
+    } finally {
+      await close();
+      await server.stop();
+    }
+  } finally {
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+});
+
 main();

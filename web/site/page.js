@@ -195,9 +195,14 @@
     }],
   };
 
-  // The game's code after the page's own: nothing of it holds up the first paint.
+  // The game's code after the page's own: nothing of it holds up the first paint. Its files are
+  // this build's, under the names index.html gives (content-hashed: never another build's).
+  const build = window.trelvaskBuild || { id: "unnamed", files: {} };
+  const own = (file) => build.files[file] || file;
+  Module.locateFile = (file, prefix) => prefix + own(file);
+  console.info("page: build " + build.id);
   const code = document.createElement("script");
-  code.src = "trelvask.js";
+  code.src = own("trelvask.js");
   code.async = true;
   code.onerror = () => { console.warn("trelvask.js: cannot be loaded"); failed(); };
   document.body.appendChild(code);
