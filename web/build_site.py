@@ -16,7 +16,8 @@ import sys
 from PIL import Image, ImageDraw
 
 GAME = ["trelvask.js", "trelvask.wasm", "trelvask.data"]
-HASHED = re.compile(r"(trelvask|page)\.[0-9a-f]{12}\.(js|wasm|data)")
+REST = "trelvask-rest.pack"
+HASHED = re.compile(r"(trelvask|trelvask-rest|page)\.[0-9a-f]{12}\.(js|wasm|data|pack)")
 
 
 def icon(assets, size, out):
@@ -29,6 +30,27 @@ def icon(assets, size, out):
     play = play.resize((side, side), Image.LANCZOS)
     img.alpha_composite(play, ((size - side) // 2, (size - side) // 2))
     img.save(out, optimize=True)
+
+
+def rest_pack(assets, out):
+    """The pack's files the loading screen does not need, in one file to stream: a JSON list of
+    [name, size] (its length in 4 bytes, little-endian, first), then the files one after another,
+    the title screen's first."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "first_pack.txt")) as f:
+        first = {line.strip() for line in f if line.strip() and not line.startswith("#")}
+    with open(os.path.join(assets, "MANIFEST.txt"), encoding="utf-8") as f:
+        names = [n for n in f.read().split("\n") if n and n not in first]
+    soon = ("Zenthor_Level_bg", "Language_title_", "Setting_", "Language_", "Zenthor_Puzzle_Title", "Tap sound",
+            "popup", "PopUp_", "cancel", "black_bg", "LevelScreen_", "Level_")
+    names.sort(key=lambda n: next((i for i, p in enumerate(soon) if n.startswith(p)), len(soon)))
+    sizes = [[n, os.path.getsize(os.path.join(assets, n))] for n in names]
+    head = json.dumps(sizes).encode()
+    with open(out, "wb") as f:
+        f.write(len(head).to_bytes(4, "little") + head)
+        for n in names:
+            with open(os.path.join(assets, n), "rb") as g:
+                f.write(g.read())
 
 
 def main():
@@ -62,6 +84,7 @@ def main():
     for name in GAME:
         if not os.path.exists(os.path.join(out, name)):
             sys.exit("build_site.py: %s is missing from %s" % (name, out))
+    rest_pack(assets, os.path.join(out, REST))
     # The game's files and the page's script under names that carry their content's hash: an
     # index.html only ever names the files of its own build, so a deploy over an open or half-loaded
     # page never mixes two builds. The plain names stay for the build's own tools.
@@ -69,7 +92,7 @@ def main():
         if HASHED.fullmatch(old):
             os.remove(os.path.join(out, old))
     named = {}
-    for name in GAME + ["page.js"]:
+    for name in GAME + [REST, "page.js"]:
         with open(os.path.join(out, name), "rb") as f:
             data = f.read()
         stem, ext = name.split(".", 1)

@@ -490,19 +490,20 @@ test("deploy_never_mixes", async () => {
     // Build B: another wasm module (a custom section appended) and another pack (a byte of a
     // picture no screen of this test shows), then the page made again.
     const second = path.join(tmp, "b");
+    const assetsB = path.join(tmp, "assets");
     fs.cpSync(SITE, second, { recursive: true });
+    fs.cpSync(path.join(ROOT, "assets"), assetsB, { recursive: true });
     fs.appendFileSync(path.join(second, "trelvask.wasm"), Buffer.from([0, 7, 5, ...Buffer.from("build"), 0x42]));
-    const at = Number(/"filename":"\/assets\/rate_title\.png","start":(\d+)/.exec(fs.readFileSync(path.join(second, "trelvask.js"), "utf8"))[1]);
-    const pack = fs.readFileSync(path.join(second, "trelvask.data"));
-    pack[at + 200] ^= 0xff;
-    fs.writeFileSync(path.join(second, "trelvask.data"), pack);
+    const picture = fs.readFileSync(path.join(assetsB, "rate_title.png"));
+    picture[200] ^= 0xff;
+    fs.writeFileSync(path.join(assetsB, "rate_title.png"), picture);
     const { spawnSync } = await import("node:child_process");
     const made = spawnSync(fs.existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
-                           [path.join(ROOT, "web/build_site.py"), path.join(ROOT, "web/site"), path.join(ROOT, "assets"), second]);
+                           [path.join(ROOT, "web/build_site.py"), path.join(ROOT, "web/site"), assetsB, second]);
     assert(made.status === 0, "build_site.py: " + made.stderr);
     const hashed = (dir) => new Set(fs.readdirSync(dir).filter((n) => /\.[0-9a-f]{12}\./.test(n)));
     const [filesA, filesB] = [hashed(SITE), hashed(second)];
-    assert(![...filesB].some((n) => filesA.has(n) && /wasm|data/.test(n)), "the rebuild kept a name: " + [...filesB]);
+    assert(![...filesB].some((n) => filesA.has(n) && /wasm|pack/.test(n)), "the rebuild kept a name: " + [...filesB]);
     const deploy = (from, { leaveOut = null } = {}) => {
       fs.rmSync(served, { recursive: true, force: true });
       fs.cpSync(from, served, { recursive: true, filter: (f) => !leaveOut || !leaveOut(path.basename(f)) });
@@ -537,8 +538,8 @@ test("deploy_never_mixes", async () => {
       assert(idA.length === 1, "the first visit ran builds " + idA);
       onlyFrom(a, filesA, filesB);
       await a.game.page.close();
-      // B deployed half way (its pack not there yet): the page does not start on A's pack.
-      deploy(second, { leaveOut: (n) => n.endsWith(".data") && filesB.has(n) });
+      // B deployed half way (its code not there yet): the page does not start on A's.
+      deploy(second, { leaveOut: (n) => n.endsWith(".wasm") && filesB.has(n) });
       const cut = await visit("the cut visit");
       await sleep(3000);
       assert(!(await cut.game.page.evaluate(() => Module.trelvaskFrames > 0)), "the cut visit played");
@@ -560,5 +561,29 @@ test("deploy_never_mixes", async () => {
     fs.rmSync(tmp, { recursive: true, force: true });
   }
 });
+
+test("pack_streams", () => withGame(async ({ server, browser }) => {
+  // The pack's rest held back on the way: the loading screen plays without it, then holds.
+  const game = await openGame(browser, null);
+  const held = [];
+  await game.page.setRequestInterception(true);
+  game.page.on("request", (r) => (/trelvask-rest\./.test(r.url()) ? held.push(r) : r.continue()));
+  await game.page.goto(server.url + "?trace&language=en&no-offline", { waitUntil: "load" });
+  await game.page.waitForFunction("Module.trelvaskFrames > 0", { timeout: 30000, polling: 50 });
+  await until(game, "the request for the rest", () => held.length === 1, 10);
+  const waits = (rs) => rs.some((r) => r.ev === "log" && r.text === "web: the loading screen waits for the rest of the pack");
+  await until(game, "the loading screen's end", waits, 40);
+  // Held: its last frame stays on the canvas, nothing moves on.
+  const frames = await game.page.evaluate(() => Module.trelvaskFrames);
+  await sleep(1000);
+  assert(await game.page.evaluate((n) => Module.trelvaskFrames === n, frames), "the loading screen did not hold");
+  assert(!scenes(game.records).includes("Main_Screen"), "the title came without its pictures");
+  held[0].continue();
+  await reach(game, "Main_Screen");
+  const missing = game.records.filter((r) => r.ev === "log" && /cannot load|cannot decode/.test(r.text)).map((r) => r.text);
+  assert(missing.length === 0, "asked for before it was there: " + missing);
+  assert(game.records.filter((r) => r.ev === "log" && r.text.startsWith("web: the loading")).length === 1, "not one waiting line");
+  noErrors(game);
+}));
 
 main();

@@ -19,6 +19,9 @@
   const hasBanner = banner > 0 && banner < 1;
 
   const say = (what) => console.info("app side: " + what);
+  // This build's files, under the names index.html gives (content-hashed: never another build's).
+  const build = window.trelvaskBuild || { id: "unnamed", files: {} };
+  const own = (file) => build.files[file] || file;
 
   // The page's own words, in the game's languages, numbered as the game's "set_language".
   const WORDS = {
@@ -151,6 +154,25 @@
   Object.assign(appSide, window.trelvaskSite || {});
   window.trelvaskAppSide = appSide;
 
+  // The pack's rest, streamed after the code and the loading screen's files: written into the
+  // game's folder file by file, then Module.trelvaskPackReady (the loading screen waits for it).
+  let streaming = null;
+  const streamRest = () => streaming || (streaming = fetch(own("trelvask-rest.pack"))
+    .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status + " " + r.statusText))))
+    .then((buffer) => {
+      const FS = Module.FS;
+      const headLength = new DataView(buffer).getUint32(0, true);
+      const list = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, headLength)));
+      try { FS.mkdir("/assets"); } catch (e) { /* the first part made it */ }
+      let at = 4 + headLength;
+      for (const [name, size] of list) {
+        FS.writeFile("/assets/" + name, new Uint8Array(buffer, at, size));
+        at += size;
+      }
+      Module.trelvaskPackReady = true;
+    })
+    .catch((e) => { console.warn("the pack's rest cannot be loaded: " + e.message); failed(); }));
+
   const registerWorker = () => {
     if ("serviceWorker" in navigator && !flag("no-offline")) {
       navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline play unavailable: " + e));
@@ -168,7 +190,11 @@
     },
     // Caching every file for offline play starts once the game is on screen, so it never
     // competes with the first visit's own downloads.
-    onFirstFrame: () => { document.getElementById("name").hidden = true; words(); registerWorker(); },
+    onFirstFrame: () => {
+      document.getElementById("name").hidden = true;
+      words();
+      streamRest().then(registerWorker);
+    },
     onAbort: failed,
     preRun: [function () {
       const FS = Module.FS;
@@ -184,6 +210,9 @@
       });
       const script = value("script");
       if (script) {
+        // A script starts on the whole pack, so that its trace is the same on any network.
+        Module.addRunDependency("pack");
+        streamRest().then(() => Module.removeRunDependency("pack"));
         FS.mkdir("/run");
         Module.addRunDependency("script");
         fetch(script)
@@ -195,10 +224,7 @@
     }],
   };
 
-  // The game's code after the page's own: nothing of it holds up the first paint. Its files are
-  // this build's, under the names index.html gives (content-hashed: never another build's).
-  const build = window.trelvaskBuild || { id: "unnamed", files: {} };
-  const own = (file) => build.files[file] || file;
+  // The game's code after the page's own: nothing of it holds up the first paint.
   Module.locateFile = (file, prefix) => prefix + own(file);
   console.info("page: build " + build.id);
   const code = document.createElement("script");
