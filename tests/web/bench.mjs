@@ -56,13 +56,17 @@ try {
     }
     await context.close();
   }
-  // Bytes before the first frame: a fresh profile without the worker (it starts at the first frame).
+  // Bytes before the first frame: a fresh profile without the worker.
   {
     const context = await browser.createBrowserContext();
-    const before = await served();
     const game = await openGame(context, server.url + "?language=en&no-offline");
     await game.page.waitForFunction("Module.trelvaskFirstFrame > 0", { timeout: 30000, polling: 10 });
-    out.before_first_frame_bytes = (await served()) - before;
+    // What had arrived by the first frame (the pack's rest is asked for right after it).
+    out.before_first_frame_bytes = await game.page.evaluate(() => {
+      const t = Module.trelvaskFirstFrame;
+      return performance.getEntriesByType("navigation")[0].transferSize + performance.getEntriesByType("resource")
+        .filter((e) => e.responseEnd <= t).reduce((sum, e) => sum + e.transferSize, 0);
+    });
     await context.close();
   }
   // A phone on a slow mobile network (1.6 Mbit/s down, 750 kbit/s up, 150 ms round trip), through
@@ -81,7 +85,8 @@ try {
     out.slow_title_ms = await game.page.evaluate(() => performance.now());
     await context.close();
   }
-  out.pack_bytes = fs.statSync(path.join(SITE, "trelvask.data")).size;
+  // Both parts of the pack: what comes with the code, and the rest that streams.
+  out.pack_bytes = ["trelvask.data", "trelvask-rest.pack"].reduce((sum, f) => sum + fs.statSync(path.join(SITE, f)).size, 0);
   firsts.sort((a, b) => a - b);
   out.first_frame_ms = firsts[2];
   out.first_frame_worst_ms = firsts[4];
