@@ -191,7 +191,7 @@
     // Caching every file for offline play starts once the game is on screen, so it never
     // competes with the first visit's own downloads.
     onFirstFrame: () => {
-      document.getElementById("name").hidden = true;
+      setTimeout(() => { document.getElementById("name").hidden = true; }, 3000); // read, then out of the way
       words();
       streamRest().then(registerWorker);
     },
