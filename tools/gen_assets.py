@@ -2,6 +2,10 @@
 """Makes the game's whole asset pack from nothing: pictures, sounds, particle files,
 assets/MANIFEST.txt and the contact sheet. Same bytes on every run.
 
+Pictures are drawn losslessly, then written as small as the likeness rule allows
+(tools/assets/likeness.py): pngquant's palette at the lowest quality that passes, squeezed by
+zopflipng; a picture no palette keeps close enough is written losslessly (zopflipng only).
+
     python3 tools/gen_assets.py            # everything
     python3 tools/gen_assets.py --no-sound # pictures and particles only
 """
@@ -10,17 +14,55 @@ sys.dont_write_bytecode = True  # keep the tree clean after a run
 import argparse
 import multiprocessing
 import os
+import shutil
+import subprocess
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 
-from assets import pictures, particles, sounds  # noqa: E402
+from assets import likeness, pictures, particles, sounds  # noqa: E402
 from assets.draw import Canvas, font  # noqa: E402
 from PIL import Image, ImageDraw  # noqa: E402
 
 _PICS = None
+
+
+FAINT = 8  # alpha under this is invisible
+# Tried in turn: the first palette that keeps the picture within the likeness rule wins.
+PALETTES = [["--quality", "60-80"], ["--quality", "80-95"], ["--quality", "90-100", "--nofs"]]
+
+
+def _squeeze(src, dst):
+    subprocess.run(["zopflipng", "-y", "--lossy_transparent", src, dst], check=True, capture_output=True)
+
+
+def write_picture(img, path):
+    """The drawing `img` written to `path` in as few bytes as the likeness rule allows."""
+    with tempfile.TemporaryDirectory() as tmp:
+        drawn, faint = os.path.join(tmp, "drawn.png"), os.path.join(tmp, "faint.png")
+        img.save(drawn)
+        # Pixels too faint to see go fully transparent first: a palette would round them up to
+        # its nearest faint entry, and a blot's edge would show.
+        cut = img.copy()
+        cut.putalpha(img.getchannel("A").point(lambda v: 0 if v < FAINT else v))
+        cut.save(faint)
+        for opts in PALETTES:
+            quant, small = os.path.join(tmp, "quant.png"), os.path.join(tmp, "small.png")
+            # exit 99: no palette of that quality; try the next
+            r = subprocess.run(["pngquant", "--speed", "1", "--strip", "--force", "--output", quant] + opts + [faint],
+                               capture_output=True)
+            if r.returncode != 0:
+                continue
+            _squeeze(quant, small)
+            with Image.open(small) as shipped:
+                if not likeness.faults(shipped, img):
+                    shutil.copyfile(small, path)
+                    return "palette"
+        # Transparent pixels' colours never show: the renderers premultiply.
+        _squeeze(drawn, path)
+        return "lossless"
 
 
 def _make_picture(args):
@@ -28,7 +70,7 @@ def _make_picture(args):
     name, fn = _PICS[i]
     img = fn()
     assert img.mode == "RGBA", name
-    img.save(os.path.join(outdir, name), optimize=True)
+    write_picture(img, os.path.join(outdir, name))
     return name
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The page's files next to the compiled game: the page itself, two icons made from the pack's
-Play button, and the service worker with the list of every file and a version that changes with
-any of them.
+"""The page's files next to the compiled game: the page itself (its style sheet inlined), the
+icons made from the pack's Play button, the loading screen's background as the page's poster,
+and the service worker with the list of every file and a version that changes with any of them.
 
 usage: build_site.py SITE_SOURCES ASSETS OUT
 """
@@ -9,12 +9,15 @@ usage: build_site.py SITE_SOURCES ASSETS OUT
 import hashlib
 import json
 import os
+import re
 import shutil
 import sys
 
 from PIL import Image, ImageDraw
 
 GAME = ["trelvask.js", "trelvask.wasm", "trelvask.data"]
+REST = "trelvask-rest.pack"
+HASHED = re.compile(r"(trelvask|trelvask-rest|page|storage)\.[0-9a-f]{12}\.(js|wasm|data|pack)")
 
 
 def icon(assets, size, out):
@@ -29,6 +32,27 @@ def icon(assets, size, out):
     img.save(out, optimize=True)
 
 
+def rest_pack(assets, out):
+    """The pack's files the loading screen does not need, in one file to stream: a JSON list of
+    [name, size] (its length in 4 bytes, little-endian, first), then the files one after another,
+    the title screen's first."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "first_pack.txt")) as f:
+        first = {line.strip() for line in f if line.strip() and not line.startswith("#")}
+    with open(os.path.join(assets, "MANIFEST.txt"), encoding="utf-8") as f:
+        names = [n for n in f.read().split("\n") if n and n not in first]
+    soon = ("Zenthor_Level_bg", "Language_title_", "Setting_", "Language_", "Zenthor_Puzzle_Title", "Tap sound",
+            "popup", "PopUp_", "cancel", "black_bg", "LevelScreen_", "Level_")
+    names.sort(key=lambda n: next((i for i, p in enumerate(soon) if n.startswith(p)), len(soon)))
+    sizes = [[n, os.path.getsize(os.path.join(assets, n))] for n in names]
+    head = json.dumps(sizes).encode()
+    with open(out, "wb") as f:
+        f.write(len(head).to_bytes(4, "little") + head)
+        for n in names:
+            with open(os.path.join(assets, n), "rb") as g:
+                f.write(g.read())
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -36,30 +60,71 @@ def main():
     os.makedirs(out, exist_ok=True)
     files = []
     for name in sorted(os.listdir(src)):
-        if name == "sw.js":
+        if name in ("sw.js", "page.css"):
             continue
         shutil.copyfile(os.path.join(src, name), os.path.join(out, name))
         files.append(name)
-    for size in (192, 512):
+    # The style sheet goes inside the page: one request fewer before the first paint.
+    with open(os.path.join(src, "page.css")) as f:
+        style = f.read()
+    with open(os.path.join(out, "index.html")) as f:
+        page = f.read()
+    link = '<link rel="stylesheet" href="page.css">'
+    assert link in page, "index.html: no page.css link"
+    with open(os.path.join(out, "index.html"), "w") as f:
+        f.write(page.replace(link, "<style>\n" + style + "</style>"))
+    # The loading screen's background under the canvas: the first paint shows it while the game's
+    # code is still on its way.
+    shutil.copyfile(os.path.join(assets, "Loading_Background.png"), os.path.join(out, "poster.png"))
+    files.append("poster.png")
+    for size in (180, 192, 512):
         name = "icon-%d.png" % size
         icon(assets, size, os.path.join(out, name))
         files.append(name)
     for name in GAME:
         if not os.path.exists(os.path.join(out, name)):
             sys.exit("build_site.py: %s is missing from %s" % (name, out))
-        files.append(name)
-    files.sort()
+    rest_pack(assets, os.path.join(out, REST))
+    # The game's files and the page's script under names that carry their content's hash: an
+    # index.html only ever names the files of its own build, so a deploy over an open or half-loaded
+    # page never mixes two builds. The plain names stay for the build's own tools.
+    for old in os.listdir(out):
+        if HASHED.fullmatch(old):
+            os.remove(os.path.join(out, old))
+    named = {}
+    scripts = ["storage.js", "page.js"]
+    for name in GAME + [REST] + scripts:
+        with open(os.path.join(out, name), "rb") as f:
+            data = f.read()
+        stem, ext = name.split(".", 1)
+        named[name] = "%s.%s.%s" % (stem, hashlib.sha256(data).hexdigest()[:12], ext)
+        with open(os.path.join(out, named[name]), "wb") as f:
+            f.write(data)
+    files = sorted([n for n in files if n not in ["index.html"] + scripts] + list(named.values()))
     digest = hashlib.sha256()
     for name in files:
         with open(os.path.join(out, name), "rb") as f:
             digest.update(name.encode() + b"\0" + f.read())
+    build = digest.hexdigest()[:16]
+    with open(os.path.join(out, "index.html")) as f:
+        page = f.read()
+    for name in scripts:
+        tag = '<script src="%s" defer></script>' % name
+        assert tag in page, "index.html: no %s script" % name
+        page = page.replace(tag, '<script src="%s" defer></script>' % named[name])
+    # The build's id and file names come first, before the page's own scripts read them.
+    names = json.dumps({"id": build, "files": {k: v for k, v in named.items() if k not in scripts}})
+    first = '<script src="%s" defer></script>' % named[scripts[0]]
+    page = page.replace(first, '<script>window.trelvaskBuild = %s;</script>\n%s' % (names, first))
+    with open(os.path.join(out, "index.html"), "w") as f:
+        f.write(page)
+    files = sorted(files + ["index.html"])
     with open(os.path.join(src, "sw.js")) as f:
         worker = f.read()
-    worker = worker.replace("@VERSION@", digest.hexdigest()[:16])
+    worker = worker.replace("@VERSION@", build)
     worker = worker.replace("@FILES@", json.dumps(["./"] + files))
     with open(os.path.join(out, "sw.js"), "w") as f:
         f.write(worker)
-
 
 if __name__ == "__main__":
     main()

@@ -22,6 +22,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -92,10 +93,41 @@ private:
     std::optional<app::ScriptPlayer> m_player;
 };
 
+/// Lets the loading screen play while the pack's rest streams in, and holds its last frame at its
+/// end until the rest is there: no screen after it ever asks for a picture not there yet.
+class WaitForPack : public eng::FrameStep {
+public:
+    explicit WaitForPack(eng::FrameStep& inner) : m_inner(inner) {}
+
+    bool update() override {
+        if (!m_ready) {
+            m_ready = EM_ASM_INT({ return Module.trelvaskPackReady ? 1 : 0; }) != 0;
+        }
+        // The loading screen moves on at frame 600 (its ten seconds).
+        if (!m_ready && eng::Director::instance().frameIndex() >= kLoadingEnd) {
+            if (!m_said) {
+                m_said = true;
+                eng::log::write("web: the loading screen waits for the rest of the pack");
+            }
+            return true;
+        }
+        return m_inner.update();
+    }
+    // While it holds, the last frame stays on the canvas as drawn.
+    void draw() override { m_inner.draw(); }
+
+private:
+    static constexpr std::int64_t kLoadingEnd = 598;
+    eng::FrameStep& m_inner;
+    bool m_ready = false;
+    bool m_said = false;
+};
+
 // The page lives on after main returns: these stay for its whole life.
 std::unique_ptr<eng::WebPlatform> g_platform;
 std::unique_ptr<eng::FrameLoop> g_loop;
 std::unique_ptr<ScriptedStep> g_script;
+std::unique_ptr<WaitForPack> g_wait;
 eng::Trace g_trace;
 app::TraceWriter g_traceOut;
 
@@ -204,7 +236,9 @@ int main(int argc, char** argv) {
         g_script = std::make_unique<ScriptedStep>(*g_loop, std::move(script));
         g_platform->run(*g_script);
     } else {
-        g_platform->run(*g_loop);
+        // A script waits for the whole pack before it starts (page.js).
+        g_wait = std::make_unique<WaitForPack>(*g_loop);
+        g_platform->run(*g_wait);
     }
     return 0;
 }

@@ -2,9 +2,10 @@
 """Checks the asset pack: python3 tests/assets/check_assets.py assets
 
 Every file of MANIFEST.txt present and readable, nothing unlisted, pictures are
-PNG with alpha and sized for the 1024 x 768 layouts, sounds decode with sane
-durations, particle files carry every key with the right type. Lists each
-problem and exits non-zero if there is any."""
+PNG (with alpha unless drawn opaque) and sized for the 1024 x 768 layouts, each as close to its lossless
+drawing as tools/assets/likeness.py asks (the generator's drawing code re-draws it
+in memory), sounds decode with sane durations, particle files carry every key with
+the right type. Lists each problem and exits non-zero if there is any."""
 import os
 import sys
 
@@ -15,9 +16,13 @@ except ImportError:  # Debian's python3-pil lives with the system interpreter
         os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
     raise
 
+import hashlib
+import multiprocessing
 import plistlib
 import re
 import subprocess
+
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
 
 PICTURE_BYTES_MAX = 20 * 1024 * 1024
 SOUND_BYTES_MAX = 5 * 1024 * 1024
@@ -103,8 +108,6 @@ def check_picture(path, name, problems):
     except Exception as e:  # any decoder failure is a broken file
         problems.append("%s: does not decode (%s)" % (name, e))
         return None
-    if not (im.mode in ("RGBA", "LA", "PA") or "transparency" in im.info):
-        problems.append("%s: no alpha channel (mode %s)" % (name, im.mode))
     w, h = im.size
     if name in FULL_WINDOW and (w, h) != (1024, 768):
         problems.append("%s: %dx%d, a full-window picture must be 1024x768" % (name, w, h))
@@ -185,6 +188,63 @@ def check_variants(pics, problems):
                 diff = sum(abs(x - y) for x, y in zip(a, b)) / len(a)
                 if diff < 4:
                     problems.append("%s and %s look the same" % (small[i][0], small[j][0]))
+
+
+_DRAWINGS = None  # name -> drawing function, read before the workers fork
+_LIKENESS = {}    # (name, file digest) -> faults: a check run again only redoes changed files
+
+
+def _drawings():
+    global _DRAWINGS
+    if _DRAWINGS is None:
+        sys.dont_write_bytecode = True
+        if TOOLS not in sys.path:
+            sys.path.insert(0, TOOLS)
+        from assets import pictures  # noqa: E402
+        _DRAWINGS = dict(pictures.pictures())
+    return _DRAWINGS
+
+
+def _likeness_of(job):
+    name, path = job
+    from assets import likeness  # noqa: E402
+    try:
+        drawn = _DRAWINGS[name]()
+    except OSError as e:  # the drawing kit's fonts
+        return ["cannot re-draw it (%s): scripts/deps installs the fonts" % e]
+    try:
+        with Image.open(path) as im:
+            out = likeness.faults(im, drawn)
+            # Opaque pictures may be written without alpha; the others need it.
+            if not (im.mode in ("RGBA", "LA", "PA") or "transparency" in im.info) and drawn.getchannel("A").getextrema()[0] < 255:
+                out.insert(0, "no alpha channel (mode %s) where its drawing is transparent" % im.mode)
+            return out
+    except Exception as e:
+        return ["does not decode (%s)" % e]
+
+
+def check_likeness(root, names, problems):
+    """Each picture within the likeness rule of the picture the generator draws for it."""
+    drawings = _drawings()
+    jobs, keys = [], {}
+    for n in names:
+        p = os.path.join(root, n)
+        if n not in drawings:
+            problems.append("%s: the generator draws no such picture" % n)
+            continue
+        with open(p, "rb") as f:
+            keys[n] = (n, hashlib.sha256(f.read()).hexdigest())
+        if keys[n] not in _LIKENESS:
+            jobs.append((n, p))
+    if len(jobs) > 4:
+        with multiprocessing.get_context("fork").Pool(min(8, os.cpu_count() or 1)) as pool:
+            found = pool.map(_likeness_of, jobs, chunksize=1)
+    else:
+        found = [_likeness_of(j) for j in jobs]
+    for (n, _), f in zip(jobs, found):
+        _LIKENESS[keys[n]] = f
+    for n in sorted(keys):
+        problems.extend("%s: %s" % (n, f) for f in _LIKENESS[keys[n]])
 
 
 def check_sound(path, name, problems):
@@ -360,6 +420,7 @@ def check(root):
             problems.append("%s: unexpected kind of file" % n)
     check_variants(pics, problems)
     check_wide(pics, problems)
+    check_likeness(root, sorted(n for n, im in pics.items() if im is not None), problems)
     check_mix(root, problems)
     if pic_bytes > PICTURE_BYTES_MAX:
         problems.append("pictures total %.1f MB, limit 20 MB" % (pic_bytes / 2 ** 20))

@@ -62,6 +62,26 @@ def sound_gain(name, db):
     return f
 
 
+def shifted(im, levels, box):
+    """One patch `levels` brighter: too few pixels for the PSNR to notice, but a block visibly off."""
+    im = im.convert("RGBA")
+    patch = im.crop(box)
+    r, g, b, a = patch.split()
+    im.paste(Image.merge("RGBA", [c.point(lambda v: min(255, v + levels)) for c in (r, g, b)] + [a]), box[:2])
+    return im
+
+
+def posterised(im, colours):
+    im = im.convert("RGBA")
+    return im.quantize(colours, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE).convert("RGBA")
+
+
+def hard_edged(im):
+    im = im.convert("RGBA")
+    im.putalpha(im.getchannel("A").point(lambda v: 255 if v >= 128 else 0))
+    return im
+
+
 def copy(src, dst):
     return lambda d: shutil.copy(os.path.join(d, src), os.path.join(d, dst))
 
@@ -97,6 +117,12 @@ CASES = [  # (what is broken, damage, words expected in a complaint)
     ("words too loud over the glitter", sound_gain("Fantastic!.mp3", 6), "Fantastic!.mp3 + music peak"),
     ("music over the words", sound_gain("Baby_care.mp3", 5.5), "not 6 dB under the words"),
     ("word too quiet", sound_gain("Perfect.mp3", -6), "Perfect.mp3: loudest 50 ms"),
+    # how far a written picture may stray from its drawing
+    ("a patch a few levels off", picture("LevelScreen_Level_2.png", lambda im: shifted(im, 8, (136, 96, 152, 112))),
+     "LevelScreen_Level_2.png: an 8x8 block's mean"),
+    ("too few colours", picture("LevelScreen_Level_1.png", lambda im: posterised(im, 6)), "LevelScreen_Level_1.png: %s"),
+    ("outline's soft edge lost", picture("Cloud-1.png", hard_edged), "Cloud-1.png: alpha"),
+    ("another picture's drawing", copy("Language_title_2.png", "Language_title_3.png"), "Language_title_3.png: %s"),
 ]
 
 
@@ -120,7 +146,12 @@ class CheckAssetsTest(unittest.TestCase):
                 shutil.copytree(ASSETS, d)
                 damage(d)
                 problems = check_assets.check(d)
-                self.assertTrue(any(expect in p for p in problems), "%s: got %s" % (what, problems))
+                if "%s" in expect:  # a PSNR under the rule's, whatever its figure
+                    head = expect.split("%s")[0]
+                    hit = any(p.startswith(head) and "dB PSNR against its drawing" in p for p in problems)
+                else:
+                    hit = any(expect in p for p in problems)
+                self.assertTrue(hit, "%s: got %s" % (what, problems))
 
 
 if __name__ == "__main__":

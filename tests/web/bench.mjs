@@ -1,7 +1,8 @@
 // The browser's figures for scripts/bench, as one JSON object on standard output: the frame
 // workloads inside Chromium, navigation to the first drawn frame, what a first visit downloads
-// (compressed, the service worker's copies included), the wasm heap over a scripted road, and
-// the loading screen in real time on three screens with the browser pinned to two CPUs.
+// (compressed, the service worker's copies included) and before its first frame, the first frame
+// and the title screen on a slow mobile network, the pack's size, the wasm heap over a scripted
+// road, and the loading screen in real time on three screens with the browser pinned to two CPUs.
 //   node tests/web/bench.mjs [--road FILE] [--cpus LIST] [--screens-only]
 import fs from "node:fs";
 import path from "node:path";
@@ -93,6 +94,37 @@ async function theRest() {
     }
     await context.close();
   }
+  // Bytes before the first frame: a fresh profile without the worker.
+  {
+    const context = await browser.createBrowserContext();
+    const game = await openGame(context, server.url + "?language=en&no-offline");
+    await game.page.waitForFunction("Module.trelvaskFirstFrame > 0", { timeout: 30000, polling: 10 });
+    // What had arrived by the first frame (the pack's rest is asked for right after it).
+    out.before_first_frame_bytes = await game.page.evaluate(() => {
+      const t = Module.trelvaskFirstFrame;
+      return performance.getEntriesByType("navigation")[0].transferSize + performance.getEntriesByType("resource")
+        .filter((e) => e.responseEnd <= t).reduce((sum, e) => sum + e.transferSize, 0);
+    });
+    await context.close();
+  }
+  // A phone on a slow mobile network (1.6 Mbit/s down, 750 kbit/s up, 150 ms round trip), through
+  // chromium's own network emulation: the first frame, then the title screen after it.
+  {
+    const context = await browser.createBrowserContext();
+    const game = await openGame(context, null, { width: 844, height: 390, scale: 2, touch: true });
+    const cdp = await game.page.createCDPSession();
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 150,
+      downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+    await game.page.goto(server.url + "?trace&language=en&no-offline", { waitUntil: "load", timeout: 120000 });
+    await game.page.waitForFunction("Module.trelvaskFirstFrame > 0", { timeout: 120000, polling: 20 });
+    out.slow_first_frame_ms = await game.page.evaluate(() => Module.trelvaskFirstFrame);
+    for (let i = 0; i < 1200 && !game.records.some((r) => r.ev === "scene" && r.layer === "Main_Screen"); ++i) await sleep(50);
+    out.slow_title_ms = await game.page.evaluate(() => performance.now());
+    await context.close();
+  }
+  // Both parts of the pack: what comes with the code, and the rest that streams.
+  out.pack_bytes = ["trelvask.data", "trelvask-rest.pack"].reduce((sum, f) => sum + fs.statSync(path.join(SITE, f)).size, 0);
   firsts.sort((a, b) => a - b);
   out.first_frame_ms = firsts[2];
   out.first_frame_worst_ms = firsts[4];

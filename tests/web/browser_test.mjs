@@ -90,7 +90,7 @@ test("title_screen", () => withGame(async ({ server, browser }) => {
 }));
 
 test("touch_play", () => withGame(async ({ server, browser }) => {
-  const game = await openGame(browser, server.url + "?trace&seed=7&language=en", { touch: true });
+  const game = await openGame(browser, server.url + "?trace&seed=7&language=en&ads=placeholder", { touch: true });
   const finger = await new Finger(game.page).init();
   await reach(game, "Main_Screen");
   const audio = () => game.page.evaluate(() => ({ state: Module.trelvaskAudio.context.state,
@@ -681,5 +681,209 @@ test("context_lost", () => withGame(async ({ server, browser }) => {
   }
 }));
 
+// --- the page around the game: advertisements, its own words
+
+const adShown = (page) => page.evaluate(() => !document.getElementById("ad").hidden);
+const adAsked = (rs) => rs.filter((r) => r.ev === "bridge" && r.method === "showFullAd").length;
+
+test("ads_dropped_by_default", () => withGame(async ({ server, browser }) => {
+  const game = await openGame(browser, server.url + "?trace&seed=7&language=en", { touch: true });
+  const finger = await new Finger(game.page).init();
+  await reach(game, "Main_Screen");
+  await finger.tap(682.72, 266.19); // Play
+  await reach(game, "Level_Screen");
+  assert(adAsked(game.records) > 0, "the level screen asked for no advertisement");
+  assert(game.lines.includes("info: app side: showFullAd: no advertisement service, dropped"), "the request was not logged");
+  assert(!(await adShown(game.page)), "a card covers the level screen");
+  // Nothing in the way: level 1 takes the tap.
+  await sleep(600);
+  await finger.tap(450, 501);
+  await reach(game, "HotelRoomCleaning");
+  noErrors(game);
+}));
+
+test("ad_placeholder_back", () => withGame(async ({ server, browser }) => {
+  const game = await openGame(browser, server.url + "?trace&seed=7&language=en&ads=placeholder", { touch: true });
+  const finger = await new Finger(game.page).init();
+  await reach(game, "Main_Screen");
+  const levelScreens = () => scenes(game.records).filter((s) => s === "Level_Screen").length;
+  // Each Back while the card shows closes the card, and the game stays where it is.
+  for (const [how, back] of [["Escape", () => game.page.keyboard.press("Escape")], ["the history's Back", () => game.page.goBack()]]) {
+    await finger.tap(682.72, 266.19); // Play
+    await until(game, "the level screen", () => levelScreens() === (how === "Escape" ? 1 : 2), 10);
+    await game.page.waitForSelector("#ad:not([hidden])", { timeout: 10000 });
+    await reach(game, "Level_Screen"); // where the game would take a Back
+    const at = game.records.length ? game.records[game.records.length - 1].frame : 0;
+    await back();
+    await game.page.waitForSelector("#ad[hidden]", { timeout: 5000 });
+    await until(game, "frames after " + how, (rs) => rs.length && rs[rs.length - 1].frame > at + 60, 10);
+    const last = scenes(game.records);
+    assert(last[last.length - 1] === "Level_Screen", how + " reached the game: " + last);
+    // With the card gone, Back is the game's again: home to the title.
+    await game.page.keyboard.press("Escape");
+    await until(game, "the title after " + how, (rs) => scenes(rs)[scenes(rs).length - 1] === "Main_Screen", 10);
+    await reach(game, "Main_Screen");
+  }
+  noErrors(game);
+}));
+
+/// WCAG contrast of two CSS rgb() colours.
+function contrast(a, b) {
+  const lum = (c) => {
+    const [r, g, bl] = c.match(/\d+/g).slice(0, 3).map((v) => {
+      const x = Number(v) / 255;
+      return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+const pageWords = (page) => page.evaluate(() => {
+  const turn = document.getElementById("turn");
+  const style = getComputedStyle(turn);
+  return { lang: document.documentElement.lang, turn: document.getElementById("turn-words").textContent,
+           colour: style.color, ground: style.backgroundColor };
+});
+
+test("page_words", () => withGame(async ({ server, browser }) => {
+  // No stored choice: the device's language where the title has a picture for it, else English.
+  for (const [device, lang, turn] of [["de", "de", "Dreh das Gerät"], ["ar", "ar", "أدِر الجهاز"], ["hi", "en", "Turn the device"],
+                                      ["ja", "ja", "たんまつを よこに してね"]]) {
+    const context = await browser.createBrowserContext();
+    const game = await openGame(context, `${server.url}?language=${device}&no-offline`, { width: 500, height: 900 });
+    const w = await pageWords(game.page);
+    assert(w.lang === lang && w.turn === turn, `device ${device}: ${JSON.stringify(w)}`);
+    assert(contrast(w.colour, w.ground) >= 4.5, `"${turn}" at contrast ${contrast(w.colour, w.ground).toFixed(2)}`);
+    await context.close();
+  }
+  // A language chosen in the game (French) wins over the device's, in the words and the exit dialog.
+  const game = await openGame(browser, `${server.url}?trace&speed=8&language=en&script=/scripts/frontend_language_and_back.txt`);
+  await scriptDone(game);
+  await copied(game.page);
+  game.records.length = 0;
+  await game.page.goto(`${server.url}?trace&language=en`, { waitUntil: "load" });
+  await reach(game, "Main_Screen");
+  const dialogs = [];
+  game.onDialog = (d) => { dialogs.push(d.message()); d.dismiss(); };
+  await game.page.keyboard.press("Escape");
+  await until(game, "the exit dialog", () => dialogs.length === 1, 5);
+  assert(dialogs[0] === "Quitter le jeu ?", "the exit dialog asks " + JSON.stringify(dialogs[0]));
+  await game.page.setViewport({ width: 500, height: 900 });
+  await game.page.waitForFunction(() => document.body.classList.contains("portrait"), { timeout: 5000 });
+  const w = await pageWords(game.page);
+  assert(w.lang === "fr" && w.turn === "Tourne l’appareil", "chosen French: " + JSON.stringify(w));
+  noErrors(game);
+}));
+
+/// The build a page says it runs (its "page: build ID" line), and the hashed files it asked for.
+function buildOf(game) {
+  const ids = game.lines.filter((l) => l.startsWith("info: page: build ")).map((l) => l.slice("info: page: build ".length));
+  return [...new Set(ids)];
+}
+
+test("deploy_never_mixes", async () => {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "trelvask-deploy-"));
+  const served = path.join(tmp, "www");
+  try {
+    // Build B: another wasm module (a custom section appended) and another pack (a byte of a
+    // picture no screen of this test shows), then the page made again.
+    const second = path.join(tmp, "b");
+    const assetsB = path.join(tmp, "assets");
+    fs.cpSync(SITE, second, { recursive: true });
+    fs.cpSync(path.join(ROOT, "assets"), assetsB, { recursive: true });
+    fs.appendFileSync(path.join(second, "trelvask.wasm"), Buffer.from([0, 7, 5, ...Buffer.from("build"), 0x42]));
+    const picture = fs.readFileSync(path.join(assetsB, "rate_title.png"));
+    picture[200] ^= 0xff;
+    fs.writeFileSync(path.join(assetsB, "rate_title.png"), picture);
+    const { spawnSync } = await import("node:child_process");
+    const made = spawnSync(fs.existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+                           [path.join(ROOT, "web/build_site.py"), path.join(ROOT, "web/site"), assetsB, second]);
+    assert(made.status === 0, "build_site.py: " + made.stderr);
+    const hashed = (dir) => new Set(fs.readdirSync(dir).filter((n) => /\.[0-9a-f]{12}\./.test(n)));
+    const [filesA, filesB] = [hashed(SITE), hashed(second)];
+    assert(![...filesB].some((n) => filesA.has(n) && /wasm|pack/.test(n)), "the rebuild kept a name: " + [...filesB]);
+    const deploy = (from, { leaveOut = null } = {}) => {
+      fs.rmSync(served, { recursive: true, force: true });
+      fs.cpSync(from, served, { recursive: true, filter: (f) => !leaveOut || !leaveOut(path.basename(f)) });
+    };
+    deploy(SITE);
+    const server = await startServer(served);
+    const { browser, close } = await startBrowser();
+    try {
+      const visit = async (what) => {
+        const game = await openGame(browser, null);
+        const asked = [];
+        game.page.on("request", (r) => asked.push(path.basename(new URL(r.url()).pathname)));
+        await game.page.goto(server.url + "?trace&language=en", { waitUntil: "load" });
+        return { game, asked, what };
+      };
+      const started = (v) => v.game.page.waitForFunction("Module.trelvaskFrames > 30", { timeout: 30000, polling: 50 });
+      const onlyFrom = (v, mine, other) => {
+        const wrong = v.asked.filter((n) => other.has(n) && !mine.has(n));
+        assert(wrong.length === 0, v.what + " asked for the other build's " + wrong);
+      };
+      // A first visit: build A, the worker caches it.
+      const a = await visit("the first visit");
+      await started(a);
+      await a.game.page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        for (let t = 0; t < 300; ++t) {
+          for (const k of await caches.keys()) if ((await (await caches.open(k)).keys()).length >= 10) return;
+          await new Promise((r) => setTimeout(r, 100));
+        }
+      });
+      const idA = buildOf(a.game);
+      assert(idA.length === 1, "the first visit ran builds " + idA);
+      onlyFrom(a, filesA, filesB);
+      await a.game.page.close();
+      // B deployed half way (its code not there yet): the page does not start on A's.
+      deploy(second, { leaveOut: (n) => n.endsWith(".wasm") && filesB.has(n) });
+      const cut = await visit("the cut visit");
+      await sleep(3000);
+      assert(!(await cut.game.page.evaluate(() => Module.trelvaskFrames > 0)), "the cut visit played");
+      onlyFrom(cut, filesB, filesA);
+      await cut.game.page.close();
+      // B whole: the next visit runs B, and only B.
+      deploy(second);
+      const b = await visit("the second visit");
+      await started(b);
+      const idB = buildOf(b.game);
+      assert(idB.length === 1 && idB[0] !== idA[0], "the second visit ran builds " + idB + " (first: " + idA + ")");
+      onlyFrom(b, filesB, filesA);
+      noErrors(b.game);
+    } finally {
+      await close();
+      await server.stop();
+    }
+  } finally {
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+});
+
+test("pack_streams", () => withGame(async ({ server, browser }) => {
+  // The pack's rest held back on the way: the loading screen plays without it, then holds.
+  const game = await openGame(browser, null);
+  const held = [];
+  await game.page.setRequestInterception(true);
+  game.page.on("request", (r) => (/trelvask-rest\./.test(r.url()) ? held.push(r) : r.continue()));
+  await game.page.goto(server.url + "?trace&language=en&no-offline", { waitUntil: "load" });
+  await game.page.waitForFunction("Module.trelvaskFrames > 0", { timeout: 30000, polling: 50 });
+  await until(game, "the request for the rest", () => held.length === 1, 10);
+  const waits = (rs) => rs.some((r) => r.ev === "log" && r.text === "web: the loading screen waits for the rest of the pack");
+  await until(game, "the loading screen's end", waits, 40);
+  // Held: its last frame stays on the canvas, nothing moves on.
+  const frames = await game.page.evaluate(() => Module.trelvaskFrames);
+  await sleep(1000);
+  assert(await game.page.evaluate((n) => Module.trelvaskFrames === n, frames), "the loading screen did not hold");
+  assert(!scenes(game.records).includes("Main_Screen"), "the title came without its pictures");
+  held[0].continue();
+  await reach(game, "Main_Screen");
+  const missing = game.records.filter((r) => r.ev === "log" && /cannot load|cannot decode/.test(r.text)).map((r) => r.text);
+  assert(missing.length === 0, "asked for before it was there: " + missing);
+  assert(game.records.filter((r) => r.ev === "log" && r.text.startsWith("web: the loading")).length === 1, "not one waiting line");
+  noErrors(game);
+}));
 
 main();

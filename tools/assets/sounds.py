@@ -40,7 +40,8 @@ def write_wav(path, samples, peak_db, rate=RATE):
         w.writeframes(b"".join(struct.pack("<h", int(round(s * k * 32767))) for s in samples))
 
 
-def to_mp3(wav, mp3, bitrate=96):
+# Bit rates kept low for the browser's download: words and effects at 48 kbit/s, the music at 32.
+def to_mp3(wav, mp3, bitrate=48):
     subprocess.run(["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", str(bitrate), "-q", "2", wav, mp3], check=True)
 
 
@@ -159,7 +160,7 @@ def make_all(outdir, tmp):
     write_wav(os.path.join(outdir, "PLay_button.wav"), pop(), PEAK["PLay_button.wav"])
     buf, rate = music()
     write_wav(w, buf, PEAK["Baby_care.mp3"], rate)
-    to_mp3(w, os.path.join(outdir, "Baby_care.mp3"), bitrate=64)
+    to_mp3(w, os.path.join(outdir, "Baby_care.mp3"), bitrate=32)
 
 
 NAMES = sorted(list(PRAISE) + ["Tap sound.mp3", "spa_glitter.mp3", "Zenthor_Puzzle_Title.mp3",

@@ -56,14 +56,108 @@
   const hasBanner = banner > 0 && banner < 1;
 
   const say = (what) => console.info("app side: " + what);
+  // This build's files, under the names index.html gives (content-hashed: never another build's).
+  const build = window.trelvaskBuild || { id: "unnamed", files: {} };
+  const own = (file) => build.files[file] || file;
 
-  // The ad placeholder: shown full screen until the player closes it.
+  // The page's own words, in the game's languages, numbered as the game's "set_language".
+  const WORDS = {
+    1: ["ar", "أدِر الجهاز", "هل تريد مغادرة اللعبة؟", "تعذّر تحميل اللعبة. أعد تحميل الصفحة للمحاولة مجددًا."],
+    2: ["zh", "请把设备横过来", "要离开游戏吗？", "游戏无法加载。请刷新页面重试。"],
+    3: ["en", "Turn the device", "Leave the game?", "The game could not load. Reload the page to try again."],
+    4: ["fr", "Tourne l’appareil", "Quitter le jeu ?", "Le jeu n’a pas pu se charger. Recharge la page pour réessayer."],
+    5: ["de", "Dreh das Gerät", "Spiel verlassen?", "Das Spiel konnte nicht laden. Lade die Seite neu, um es noch einmal zu versuchen."],
+    6: ["hi", "डिवाइस घुमाएँ", "खेल छोड़ें?", "खेल लोड नहीं हो सका। फिर से कोशिश करने के लिए पेज दोबारा लोड करें।"],
+    7: ["id", "Putar perangkat", "Keluar dari permainan?", "Permainan tidak dapat dimuat. Muat ulang halaman untuk mencoba lagi."],
+    8: ["ja", "たんまつを よこに してね", "ゲームを やめますか？", "ゲームを読み込めませんでした。ページを再読み込みしてください。"],
+    9: ["ko", "기기를 돌려 주세요", "게임을 나갈까요?", "게임을 불러오지 못했어요. 페이지를 새로 고쳐 다시 시도해 주세요."],
+    10: ["ru", "Поверните устройство", "Выйти из игры?", "Игра не загрузилась. Обновите страницу, чтобы попробовать снова."],
+    11: ["es", "Gira el dispositivo", "¿Salir del juego?", "El juego no se pudo cargar. Recarga la página para intentarlo de nuevo."],
+  };
+  // As the game picks its title picture: the stored choice, else the device's language among
+  // those the title knows, else English.
+  const DEVICE = { ar: 1, zh: 2, en: 3, fr: 4, de: 5, ja: 8, ko: 9, ru: 10, es: 11 };
+  const storedLanguage = () => {
+    try {
+      const text = Module.FS.readFile("/data/settings.txt", { encoding: "utf8" });
+      const m = /^set_language=(\d+)$/m.exec(text);
+      if (m && WORDS[m[1]]) return Number(m[1]);
+    } catch (e) { /* no settings yet, or the runtime not up */ }
+    return 0;
+  };
+  const deviceLanguage = () => {
+    const code = (value("language") || navigator.language || "en").slice(0, 2).toLowerCase();
+    return DEVICE[code] || 3;
+  };
+  // The stored choice is remembered beside the page too, for the words shown before the game's
+  // settings are read.
+  const remembered = (n) => {
+    try {
+      if (n) localStorage.setItem("trelvask-language", String(n));
+      const m = Number(localStorage.getItem("trelvask-language"));
+      return WORDS[m] ? m : 0;
+    } catch (e) { return n; } // storage refused
+  };
+  let language = 0;
+  const words = () => {
+    const n = remembered(storedLanguage()) || deviceLanguage();
+    if (n !== language) {
+      language = n;
+      const [code, turn] = WORDS[n];
+      document.documentElement.lang = code;
+      document.documentElement.dir = code === "ar" ? "rtl" : "ltr";
+      document.getElementById("turn-words").textContent = turn;
+    }
+    return WORDS[n];
+  };
+  words();
+  // The picture's words follow a language chosen in the game since the page opened.
+  new MutationObserver(() => { if (document.body.classList.contains("portrait")) words(); })
+    .observe(document.body, { attributes: true, attributeFilter: ["class"] });
+  // A player-facing line when the game cannot start; the details stay on the console.
+  const failed = () => {
+    const line = document.getElementById("failed");
+    line.textContent = words()[3];
+    line.hidden = false;
+  };
+
+  // A page has no advertisement network: requests are logged and dropped, as in a process
+  // without the Java side. ?ads=placeholder (tests, demos) shows a card until it is closed.
+  const adPlaceholder = value("ads") === "placeholder";
   const ad = document.getElementById("ad");
-  document.getElementById("ad-close").addEventListener("click", () => { ad.hidden = true; });
-  const showAd = (kind) => {
+  const closeAd = () => { ad.hidden = true; };
+  document.getElementById("ad-close").addEventListener("click", closeAd);
+  const showAd = (method, kind) => {
+    if (!adPlaceholder) {
+      say(method + ": no advertisement service, dropped");
+      return;
+    }
+    say(method);
     document.getElementById("ad-kind").textContent = kind;
     ad.hidden = false;
   };
+  // Back closes the card before it reaches the game (these listeners come before the game's).
+  let escapeTaken = false; // its key-up is the card's too
+  window.addEventListener("keydown", (e) => {
+    if (e.key === "Escape" && !ad.hidden) {
+      e.stopImmediatePropagation();
+      e.preventDefault();
+      escapeTaken = true;
+      closeAd();
+    }
+  }, true);
+  window.addEventListener("keyup", (e) => {
+    if (e.key === "Escape" && escapeTaken) {
+      escapeTaken = false;
+      e.stopImmediatePropagation();
+    }
+  }, true);
+  window.addEventListener("popstate", (e) => {
+    if (ad.hidden) return;
+    e.stopImmediatePropagation();
+    history.pushState({ trelvask: "back" }, "");
+    closeAd();
+  });
   if (hasBanner) {
     const strip = document.getElementById("banner");
     strip.style.height = ((1 - banner) * 100).toFixed(2) + "vh";
@@ -75,7 +169,7 @@
   const appSide = {
     extiDialog() {
       say("extiDialog");
-      if (window.confirm("Leave the game?")) Module.trelvaskLeave();
+      if (window.confirm(words()[2])) Module.trelvaskLeave();
     },
     getScaleLevel() { return hasBanner ? banner : 1.0; },
     moreGames() { say("moreGames: the more-games page"); },
@@ -88,11 +182,33 @@
         say("shareApp: this browser cannot share");
       }
     },
-    showFullAd() { say("showFullAd"); showAd("Full-screen advertisement"); },
-    displayVideoAds() { say("displayVideoAds"); showAd("Video advertisement"); },
-    AppLovin_FullAd() { say("AppLovin_FullAd"); showAd("Full-screen advertisement"); },
+    showFullAd() { showAd("showFullAd", "Full-screen advertisement"); },
+    displayVideoAds() { showAd("displayVideoAds", "Video advertisement"); },
+    AppLovin_FullAd() { showAd("AppLovin_FullAd", "Full-screen advertisement"); },
   };
+  // A site with an advertisement service sets window.trelvaskSite = { showFullAd() {...}, ... }
+  // in a script before this one: its methods replace these.
+  Object.assign(appSide, window.trelvaskSite || {});
   window.trelvaskAppSide = appSide;
+
+  // The pack's rest, streamed after the code and the loading screen's files: written into the
+  // game's folder file by file, then Module.trelvaskPackReady (the loading screen waits for it).
+  let streaming = null;
+  const streamRest = () => streaming || (streaming = fetch(own("trelvask-rest.pack"))
+    .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status + " " + r.statusText))))
+    .then((buffer) => {
+      const FS = Module.FS;
+      const headLength = new DataView(buffer).getUint32(0, true);
+      const list = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, headLength)));
+      try { FS.mkdir("/assets"); } catch (e) { /* the first part made it */ }
+      let at = 4 + headLength;
+      for (const [name, size] of list) {
+        FS.writeFile("/assets/" + name, new Uint8Array(buffer, at, size));
+        at += size;
+      }
+      Module.trelvaskPackReady = true;
+    })
+    .catch((e) => { console.warn("the pack's rest cannot be loaded: " + e.message); failed(); }));
 
   const registerWorker = () => {
     if ("serviceWorker" in navigator && !flag("no-offline")) {
@@ -118,10 +234,18 @@
     appSide: appSide,
     trelvaskSafeArea: safeArea,
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      console.warn(text);
+      if (text.startsWith("trelvask: ")) failed(); // the game could not start
+    },
     // Caching every file for offline play starts once the game is on screen, so it never
     // competes with the first visit's own downloads.
-    onFirstFrame: registerWorker,
+    onFirstFrame: () => {
+      setTimeout(() => { document.getElementById("name").hidden = true; }, 3000); // read, then out of the way
+      words();
+      streamRest().then(registerWorker);
+    },
+    onAbort: failed,
     trelvaskRefused: showRefused,
     preRun: [function () {
       const FS = Module.FS;
@@ -133,7 +257,10 @@
       Module.addRunDependency("settings");
       window.trelvaskStorage.prepare(Module, () => Module.removeRunDependency("settings"));
       if (scriptOk) {
-        FS.mkdir("/run");
+        // A script starts on the whole pack, so that its trace is the same on any network.
+        Module.addRunDependency("pack");
+        streamRest().then(() => Module.removeRunDependency("pack"));
+        try { FS.mkdir("/run"); } catch (e) { /* the store made it */ }
         Module.addRunDependency("script");
         fetch(script)
           .then((r) => (r.ok ? r.text() : Promise.reject(new Error(r.status + " " + r.statusText))))
@@ -143,4 +270,13 @@
       }
     }],
   };
+
+  // The game's code after the page's own: nothing of it holds up the first paint.
+  Module.locateFile = (file, prefix) => prefix + own(file);
+  console.info("page: build " + build.id);
+  const code = document.createElement("script");
+  code.src = own("trelvask.js");
+  code.async = true;
+  code.onerror = () => { console.warn("trelvask.js: cannot be loaded"); failed(); };
+  document.body.appendChild(code);
 })();
