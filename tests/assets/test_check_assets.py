@@ -36,7 +36,8 @@ def write(name, data):
 def picture(name, fn):
     def f(d):
         p = os.path.join(d, name)
-        fn(Image.open(p)).save(p)
+        # In RGBA, so that a crop past the edge is transparent whatever the file's palette holds.
+        fn(Image.open(p).convert("RGBA")).save(p)
     return f
 
 
