@@ -104,7 +104,8 @@ public:
             m_ready = EM_ASM_INT({ return Module.trelvaskPackReady ? 1 : 0; }) != 0;
         }
         // The loading screen moves on at frame 600 (its ten seconds).
-        if (!m_ready && eng::Director::instance().frameIndex() >= kLoadingEnd) {
+        m_holding = !m_ready && eng::Director::instance().frameIndex() >= kLoadingEnd;
+        if (m_holding) {
             if (!m_said) {
                 m_said = true;
                 eng::log::write("web: the loading screen waits for the rest of the pack");
@@ -113,13 +114,18 @@ public:
         }
         return m_inner.update();
     }
-    // While it holds, the last frame stays on the canvas as drawn.
-    void draw() override { m_inner.draw(); }
+    // While it holds nothing is drawn: the canvas keeps the last frame as it was presented.
+    void draw() override {
+        if (!m_holding) {
+            m_inner.draw();
+        }
+    }
 
 private:
     static constexpr std::int64_t kLoadingEnd = 598;
     eng::FrameStep& m_inner;
     bool m_ready = false;
+    bool m_holding = false;
     bool m_said = false;
 };
 
