@@ -109,8 +109,10 @@ export async function launch(engine) {
     stops.push(() => fs.rmSync(profile, { recursive: true, force: true }));
     const options = engine === "firefox"
       ? { browser: "firefox", executablePath: found.browser, headless: false, env, userDataDir: profile,
-          // Sound starts suspended until the player acts, as on a phone.
-          extraPrefsFirefox: { "media.autoplay.default": 1 } }
+          // Web Audio runs on a mock output where the machine has no sound device; the test's own
+          // lock (iOS's) decides when it starts, not Firefox's autoplay blocking.
+          extraPrefsFirefox: { "media.autoplay.default": 0, "media.autoplay.block-webaudio": false,
+                               "media.cubeb.force_mock_context": true } }
       : { executablePath: found.browser, headless: true, userDataDir: profile,
           args: [...puppeteerArgs, "--user-data-dir=" + profile, ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])] };
     const browser = await puppeteer.launch({ ...options, handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false,

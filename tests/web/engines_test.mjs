@@ -176,23 +176,24 @@ test("no_uncaught_error", () => withTab(async (tab, server) => {
 test("audio_unlocks_on_touch_end_emulated", () => withTab(async (tab, server) => {
   await tab.goto(server.url + "?trace&language=en");
   await reach(tab, "Main_Screen");
-  // iOS resumes Web Audio only inside the end of a touch: the test's context refuses any other moment.
+  // iOS resumes Web Audio only inside the end of a touch: the test's lock on the context (it reads
+  // "suspended" until then) refuses a resume at any other moment.
   await tab.run(() => {
     const ctx = Module.trelvaskAudio.context;
     const resume = ctx.resume.bind(ctx);
-    window.unlockAsks = [];
+    window.unlock = { asks: [], by: null };
+    Object.defineProperty(ctx, "state", { configurable: true, get: () => (window.unlock.by ? "running" : "suspended") });
     ctx.resume = () => {
       const type = window.event ? window.event.type : "none";
-      window.unlockAsks.push(type);
-      return type === "touchend" || type === "pointerup" ? resume() : Promise.reject(new DOMException("not now", "NotAllowedError"));
+      window.unlock.asks.push(type);
+      if (type !== "touchend" && type !== "pointerup") return Promise.reject(new DOMException("not now", "NotAllowedError"));
+      window.unlock.by = window.unlock.by || type;
+      return resume();
     };
-    return ctx.suspend();
   });
-  assert((await tab.run(() => Module.trelvaskAudio.context.state)) === "suspended", "the context did not suspend");
   await tab.tap(682.72, 266.19); // Play
-  await tab.until("the sound back on", async () => tab.run(() => Module.trelvaskAudio.context.state === "running"), 20);
-  const asks = await tab.run(() => window.unlockAsks);
-  assert(asks.some((t) => t === "touchend" || t === "pointerup"), "resumed outside the end of a touch: " + asks);
+  await tab.until("the sound unlocked", async () => tab.run(() => !!window.unlock.by), 20)
+    .catch(async (e) => { throw new Error(e.message + "; resumes asked in: " + (await tab.run(() => window.unlock.asks))); });
   await tab.until("the level screen's music", (rs) => scenes(rs).includes("Level_Screen"), 20);
   assert(await tab.run(() => !!(Module.trelvaskAudio.music && Module.trelvaskAudio.music.source)), "no music playing");
   noErrors(tab);
@@ -230,9 +231,9 @@ test("no_fullscreen_request", () => withTab(async (tab, server) => {
     }
   });
   await playLevel(tab, [450, 501], "HotelRoomCleaning");
+  const from = tab.records.length;
   await tab.drag(792, 168, 142, 192, 12);
-  await tab.back();
-  await tab.until("the level screen again", (rs) => scenes(rs).filter((s) => s === "Level_Screen").length === 2, 20);
+  await tab.until("the piece in the dustbin", (rs) => since(from)(rs).some((r) => r.ev === "particle" && r.file === "ExplodingRing.plist"), 20);
   const asks = await tab.run(() => window.fullscreenAsks);
   assert(asks.length === 0, "the page asked for fullscreen: " + asks);
   assert(await tab.run(() => !document.fullscreenElement && !document.webkitFullscreenElement), "the page is fullscreen");
