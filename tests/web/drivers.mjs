@@ -180,6 +180,21 @@ export class Tab {
     else await this.page.goto(url, { waitUntil: "load" });
   }
 
+  /// Loads `url` with `prepare()` run in the page before any script of it: a blank page of the
+  /// same origin is prepared, then the page is written into it (the same window, so what
+  /// prepare() changed stays). WebDriver classic has no other way in before a page's scripts.
+  async gotoPrepared(url, prepare) {
+    await this.goto(new URL(url).origin + "/web-scripts/blank.html");
+    await this.run(prepare);
+    await this.run(async (href) => {
+      const html = await (await fetch(href)).text();
+      history.replaceState(null, "", href);
+      document.open();
+      document.write(html);
+      document.close();
+    }, url);
+  }
+
   async reload() {
     this.reset();
     if (this.web) await this.web.navigate().refresh();

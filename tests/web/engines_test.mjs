@@ -240,4 +240,44 @@ test("no_fullscreen_request", () => withTab(async (tab, server) => {
   noErrors(tab);
 }));
 
+/// What the page says beyond the trace's own lines: its log records and console warnings.
+const said = (tab) => [...logs(tab), ...tab.lines.filter((l) => /^(warn|error): /.test(l))];
+
+/// Plays Rate's script with `prepare` run before the page's scripts; what it said that a run
+/// with working storage did not say.
+async function rateWith(tab, server, prepare) {
+  const url = `${server.url}?trace&speed=8&language=en&script=/scripts/frontend_rate_unlocks_level2.txt`;
+  await tab.goto(url);
+  await scriptDone(tab);
+  const usual = said(tab);
+  await tab.gotoPrepared(url, prepare);
+  await scriptDone(tab);
+  assert(scenes(tab.records).includes("RoomCleaning"), "the game did not play on to level 2: " + scenes(tab.records));
+  return said(tab).filter((t) => !usual.includes(t));
+}
+
+test("storage_refused_plays_on_emulated", () => withTab(async (tab, server) => {
+  // iOS's private browsing refused storage outright: opening IndexedDB throws.
+  const extra = await rateWith(tab, server, () => {
+    IDBFactory.prototype.open = () => { throw new DOMException("The operation is insecure.", "SecurityError"); };
+  });
+  assert(extra.length === 1, "storage refused: " + extra.length + " lines instead of one:\n" + extra.join("\n"));
+  noErrors(tab);
+}));
+
+test("storage_first_open_hangs_emulated", () => withTab(async (tab, server) => {
+  // iOS's first IndexedDB open of a page sometimes never answers.
+  const extra = await rateWith(tab, server, () => {
+    const open = IDBFactory.prototype.open;
+    let first = true;
+    IDBFactory.prototype.open = function (...args) {
+      if (!first) return open.apply(this, args);
+      first = false;
+      return { addEventListener() {}, removeEventListener() {} };
+    };
+  });
+  assert(extra.length === 1, "a hanging open: " + extra.length + " lines instead of one:\n" + extra.join("\n"));
+  noErrors(tab);
+}));
+
 main(process.argv[3]);
