@@ -111,7 +111,7 @@ export async function launch(engine) {
       ? { browser: "firefox", executablePath: found.browser, headless: false, env, userDataDir: profile,
           // Web Audio runs on a mock output where the machine has no sound device; the test's own
           // lock (iOS's) decides when it starts, not Firefox's autoplay blocking.
-          extraPrefsFirefox: { "media.autoplay.default": 0, "media.autoplay.block-webaudio": false,
+          extraPrefsFirefox: { "dom.w3c_touch_events.enabled": 1, "media.autoplay.default": 0, "media.autoplay.block-webaudio": false,
                                "media.cubeb.force_mock_context": true } }
       : { executablePath: found.browser, headless: true, userDataDir: profile,
           args: [...puppeteerArgs, "--user-data-dir=" + profile, ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])] };
@@ -150,9 +150,9 @@ export class Tab {
       tab.browser = await puppeteer.connect({ browserWSEndpoint: state.ws, protocol: state.engine === "firefox" ? "webDriverBiDi" : "cdp",
                                               protocolTimeout: 120000 });
       tab.page = await tab.browser.newPage();
-      // Touch where the engine takes it (Chromium emulates a touch screen); Firefox and WebKit
-      // on a desktop take the mouse.
-      tab.touch = state.engine === "chromium";
+      // Touch: Chromium on an emulated touch screen, Firefox from WebDriver BiDi's touch actions
+      // (its touch events on, as on Android). WebKitGTK on a desktop takes the mouse only.
+      tab.touch = true;
       await tab.page.setViewport({ width: WIDTH, height: HEIGHT, hasTouch: tab.touch, isMobile: tab.touch });
       tab.page.on("dialog", (d) => d.dismiss().catch(() => {}));
     }

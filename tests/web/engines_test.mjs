@@ -251,6 +251,7 @@ async function rateWith(tab, server, prepare) {
   await scriptDone(tab);
   const usual = said(tab);
   await tab.gotoPrepared(url, prepare);
+  await tab.until("the launch", (rs) => scenes(rs).includes("Loading_Screen"), 60);
   await scriptDone(tab);
   assert(scenes(tab.records).includes("RoomCleaning"), "the game did not play on to level 2: " + scenes(tab.records));
   return said(tab).filter((t) => !usual.includes(t));
