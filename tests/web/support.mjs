@@ -177,8 +177,7 @@ export function nativeTrace(binary, script, flags = []) {
 const cases = new Map();
 export function test(name, fn) { cases.set(name, fn); }
 
-export async function main() {
-  const wanted = process.argv[2];
+export async function main(wanted = process.argv[2]) {
   const names = wanted ? [wanted] : [...cases.keys()];
   let passed = 0, failed = 0;
   // A wait on the browser alone does not keep node running: hold the loop open, and never let a

@@ -6,6 +6,24 @@
   const flag = (name) => params.has(name);
   const value = (name) => params.get(name);
 
+  // ?trace also keeps what the console gets in window.trelvaskTrace (trace records, other lines,
+  // uncaught errors): a WebDriver client cannot read the console, only the page.
+  if (flag("trace")) {
+    const kept = (window.trelvaskTrace = { records: [], lines: [], errors: [] });
+    for (const type of ["log", "info", "warn", "error"]) {
+      const write = console[type].bind(console);
+      console[type] = (...parts) => {
+        const text = parts.map(String).join(" ");
+        if (type === "log" && text.startsWith("{")) kept.records.push(text);
+        else kept.lines.push(type + ": " + text);
+        if (type === "error") kept.errors.push("console error: " + text);
+        write(...parts);
+      };
+    }
+    window.addEventListener("error", (e) => kept.errors.push("uncaught: " + e.message));
+    window.addEventListener("unhandledrejection", (e) => kept.errors.push("unhandled rejection: " + ((e.reason && e.reason.message) || e.reason)));
+  }
+
   // ?trace, ?seed=N, ?language=CODE, ?script=FILE, ?verbose: the runner's own flags, one
   // "--flag=value" each, so the game can refuse one value alone and start without it.
   // ?speed=N plays a script N frames per animation frame; ?banner=F answers getScaleLevel.
