@@ -198,7 +198,9 @@
       if (channel) channel.postMessage("saved");
     } catch (e) {
       state.failed++;
-      log("settings: could not copy to the browser's storage (" + why(e) + "), kept in memory for the next save");
+      // Storage that could not be read at the launch said so then, once (private browsing refuses
+      // it outright): its copies go on trying at each save without a line each.
+      if (state.readOk) log("settings: could not copy to the browser's storage (" + why(e) + "), kept in memory for the next save");
     } finally {
       state.running = false;
       if (state.again) copy();
