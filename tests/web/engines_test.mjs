@@ -57,22 +57,14 @@ function reach(tab, layer, seconds = 60) {
 /// Records that came after `from` (an index into the records).
 const since = (from) => (rs) => rs.slice(from);
 
-async function closeAd(tab) {
-  for (let i = 0; !(await tab.run(() => !document.getElementById("ad").hidden)); ++i) {
-    if (i > 200) throw new Error("no ad placeholder");
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  await tab.click("#ad-close");
-  assert(await tab.run(() => document.getElementById("ad").hidden), "the ad placeholder stayed");
-}
-
-/// From launch to a level's play area with the player's own taps: Play, the ad, the thumbnail.
+/// From launch to a level's play area with the player's own taps: Play, the thumbnail (no
+/// advertisement card in a page: the request is dropped).
 async function playLevel(tab, thumbnail, layer) {
   await reach(tab, "Main_Screen");
   await tab.tap(682.72, 266.19); // Play
   await tab.until("the level screen", (rs) => scenes(rs).includes("Level_Screen"), 20);
-  await closeAd(tab);
   await reach(tab, "Level_Screen");
+  assert(await tab.run(() => document.getElementById("ad").hidden), "a card covers the level map");
   await tab.frames(70); // the thumbnails fly in
   await tab.tap(...thumbnail);
   await reach(tab, layer);
