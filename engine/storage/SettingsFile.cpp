@@ -1,6 +1,6 @@
 // The settings file on disk: a non-blocking read that takes only regular files, and a write that
 // never follows a planted name, never collides with another game and keeps that game's keys.
-#include "storage/SettingsFile.hpp"
+#include "storage/detail/SettingsFile.hpp"
 
 #include <atomic>
 #include <cerrno>

@@ -3,7 +3,7 @@
 
 #include "core/Log.hpp"
 #include "core/Trace.hpp"
-#include "storage/SettingsFile.hpp"
+#include "storage/detail/SettingsFile.hpp"
 
 #include <charconv>
 #include <condition_variable>
