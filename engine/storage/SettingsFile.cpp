@@ -265,7 +265,7 @@ ReadResult read(const std::string& path) {
     }
     ::close(fd);
     std::string error;
-    if (!SettingsStore::parse(text, r.values, error)) {
+    if (!SettingsStore::parse(text, r.values, &error)) {
         r.values.clear();
         r.status = ReadStatus::Damaged;
         r.reason = error;
