@@ -73,7 +73,7 @@ int runDesktop(const Options& o) {
         eng::FrameLoop loop(*platform);
         // Without Java the game plays on: every bridge request is dropped.
         if (!o.javaClassPath.empty()) {
-            if (!eng::JvmLauncher::start(o.javaClassPath, &error)) {
+            if (eng::JvmLauncher::start(o.javaClassPath, &error) != eng::JvmStart::Running) {
                 std::fprintf(stderr, "trelvask: playing without Java: %s\n", error.c_str());
             } else if (!registerDesktopNatives(eng::jni::env(), *platform, loop)) {
                 std::fprintf(stderr, "trelvask: the Java side has no exit dialog of the desktop\n");

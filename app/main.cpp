@@ -101,7 +101,8 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
         std::fprintf(stderr, "trelvask: %s\n", error.c_str());
         return kExitRunFailed;
     }
-    if (!o.javaClassPath.empty() && !eng::JvmLauncher::start(o.javaClassPath, &error)) {
+    if (!o.javaClassPath.empty() &&
+        eng::JvmLauncher::start(o.javaClassPath, &error) != eng::JvmStart::Running) {
         std::fprintf(stderr, "trelvask: cannot start Java: %s\n", error.c_str());
         return kExitRunFailed;
     }

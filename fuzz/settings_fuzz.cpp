@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     eng::SettingsStore::Map values;
     std::string error;
-    if (!eng::SettingsStore::parse(text, values, error)) {
+    if (!eng::SettingsStore::parse(text, values, &error)) {
         if (error.empty()) {
             std::abort();
         }
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     eng::SettingsStore::Map back;
-    if (!eng::SettingsStore::parse(again, back, error) || back != values) {
+    if (!eng::SettingsStore::parse(again, back, &error) || back != values) {
         std::abort();
     }
     return 0;

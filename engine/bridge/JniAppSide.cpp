@@ -1,5 +1,5 @@
 // Static calls into the Java side: lookup, call, exception check, local reference released.
-#include "bridge/JniAppSide.hpp"
+#include "bridge/detail/JniAppSide.hpp"
 
 #include "bridge/Jni.hpp"
 

@@ -91,38 +91,39 @@ bool JvmLauncher::available() {
     return !findLibJvm().empty();
 }
 
-bool JvmLauncher::start(const std::string& classPath, std::string* error) {
-    auto fail = [error](std::string message) {
+JvmStart JvmLauncher::start(const std::string& classPath, std::string* error) {
+    auto fail = [error](JvmStart why, std::string message) {
         log::write("jvm: %s", message.c_str());
         if (error) {
             *error = std::move(message);
         }
-        return false;
+        return why;
     };
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_vm) {
         if (classPath == g_classPath) {
-            return true;
+            return JvmStart::Running;
         }
-        return fail("a Java VM already runs with class path " + g_classPath);
+        return fail(JvmStart::OtherClassPath, "a Java VM already runs with class path " + g_classPath);
     }
     if (g_createFailed) {
-        return fail("the Java VM failed to start earlier and cannot be started again in this process");
+        return fail(JvmStart::FailedBefore,
+                    "the Java VM failed to start earlier and cannot be started again in this process");
     }
     std::string lib = findLibJvm();
     if (lib.empty()) {
-        return fail("no libjvm found (set JAVA_HOME or install a JDK)");
+        return fail(JvmStart::NoLibJvm, "no libjvm found (set JAVA_HOME or install a JDK)");
     }
     // Kept open for the process: the VM lives as long as it.
     void* handle = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (!handle) {
         const char* why = ::dlerror();
-        return fail("cannot open " + lib + ": " + (why ? why : "unknown error"));
+        return fail(JvmStart::CannotOpen, "cannot open " + lib + ": " + (why ? why : "unknown error"));
     }
     auto create = reinterpret_cast<CreateJavaVMFn>(::dlsym(handle, "JNI_CreateJavaVM"));
     auto created = reinterpret_cast<GetCreatedJavaVMsFn>(::dlsym(handle, "JNI_GetCreatedJavaVMs"));
     if (!create) {
-        return fail(lib + " has no JNI_CreateJavaVM");
+        return fail(JvmStart::NotAJvm, lib + " has no JNI_CreateJavaVM");
     }
     // A VM may already exist (the process was started by Java): use it.
     JavaVM* existing = nullptr;
@@ -131,7 +132,7 @@ bool JvmLauncher::start(const std::string& classPath, std::string* error) {
         g_vm = existing;
         g_classPath = classPath;
         jni::setJavaVM(existing);
-        return true;
+        return JvmStart::Running;
     }
 
     std::string cp = "-Djava.class.path=" + classPath;
@@ -153,13 +154,14 @@ bool JvmLauncher::start(const std::string& classPath, std::string* error) {
     jint rc = create(&vm, reinterpret_cast<void**>(&env), &args);
     if (rc != JNI_OK || !vm) {
         g_createFailed = true;
-        return fail("JNI_CreateJavaVM failed (" + std::to_string(rc) + ") with " + lib);
+        return fail(JvmStart::CreateFailed,
+                    "JNI_CreateJavaVM failed (" + std::to_string(rc) + ") with " + lib);
     }
     g_vm = vm;
     g_classPath = classPath;
     jni::setJavaVM(vm);
     log::write("jvm: started %s", lib.c_str());
-    return true;
+    return JvmStart::Running;
 }
 
 } // namespace eng

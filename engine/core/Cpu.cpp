@@ -1,6 +1,6 @@
 // The affinity mask, not the machine's processor count: a process pinned to two cores of fifteen
 // gains nothing from fifteen threads.
-#include "core/Cpu.hpp"
+#include "core/detail/Cpu.hpp"
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>

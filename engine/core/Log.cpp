@@ -41,6 +41,16 @@ int Capture::countContaining(const std::string& part) const {
     }));
 }
 
+namespace {
+void toStderr(const char* line, const char* tag) {
+    if (tag) {
+        std::fprintf(stderr, "[%s] %s\n", tag, line);
+    } else {
+        std::fprintf(stderr, "%s\n", line);
+    }
+}
+} // namespace
+
 void deliver(const char* line, const char* tag) {
     for (Capture* c = g_capture; c; c = c->m_prev) {
         c->m_lines.emplace_back(line);
@@ -48,11 +58,7 @@ void deliver(const char* line, const char* tag) {
     }
     trace::logLine(line);
     if (g_echo) {
-        if (tag) {
-            std::fprintf(stderr, "[%s] %s\n", tag, line);
-        } else {
-            std::fprintf(stderr, "%s\n", line);
-        }
+        toStderr(line, tag);
     }
 }
 
@@ -74,8 +80,9 @@ void write(const char* fmt, ...) {
     deliver(g_buffer, nullptr);
 }
 
-void writeTagged(Priority, const char* tag, const char* fmt, ...) {
-    if (!heard()) {
+void writeTagged(Priority prio, const char* tag, const char* fmt, ...) {
+    const bool loud = prio >= Priority::Warn;
+    if (!heard() && !loud) {
         return;
     }
     va_list ap;
@@ -83,6 +90,9 @@ void writeTagged(Priority, const char* tag, const char* fmt, ...) {
     std::vsnprintf(g_buffer, sizeof g_buffer, fmt, ap);
     va_end(ap);
     deliver(g_buffer, tag);
+    if (loud && !g_echo) { // the echo printed it already
+        toStderr(g_buffer, tag);
+    }
 }
 
 } // namespace eng::log

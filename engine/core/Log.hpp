@@ -6,13 +6,16 @@
 
 namespace eng::log {
 
+/// Every line reaches captures and the trace alike, whatever its priority. Verbose, Debug and
+/// Info reach stderr only with the echo on (desktop `--verbose`); Warn and Error always do, since
+/// a player running from a terminal should see what went wrong.
 enum class Priority { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6 };
 
-/// One formatted line (no trailing newline needed). Formats into a fixed buffer, so a
-/// screen may log every frame without allocating; while nothing listens (no capture, no
-/// trace, no echo) the line is not even formatted.
+/// One formatted line (no trailing newline needed), at Debug priority. Formats into a fixed
+/// buffer, so a screen may log every frame without allocating; while nothing listens (no
+/// capture, no trace, no echo) the line is not even formatted.
 void write(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-/// Android-style line with a priority and a tag ("main").
+/// Android-style line with a priority and a tag ("main"), shown on stderr as "[tag] line".
 void writeTagged(Priority prio, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 /// Echo every line to stderr (desktop `--verbose`).

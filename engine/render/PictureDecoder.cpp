@@ -1,7 +1,7 @@
 // PNG decoding (libpng's simplified API) and the workers that do it ahead of time.
-#include "render/PictureDecoder.hpp"
+#include "render/detail/PictureDecoder.hpp"
 
-#include "core/Cpu.hpp"
+#include "core/detail/Cpu.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,31 +1,22 @@
 // The software renderer: recorded draws rasterized span by span, in bands across worker threads.
 #include "render/SoftwareRenderer.hpp"
 
-#include "core/Cpu.hpp"
+#include "core/detail/Cpu.hpp"
 #include "render/Texture.hpp"
+#include "render/detail/Paint.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace eng {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
-std::uint8_t toByte(float v) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
+using paint::direction;
+using paint::toByte;
 
 float cross(Vec2 a, Vec2 b) {
     return a.x * b.y - a.y * b.x;
-}
-
-// Frame y grows downwards, so "clockwise" turns from up towards +x.
-Vec2 direction(float degrees) {
-    const float r = degrees * (kPi / 180.0f);
-    return {std::sin(r), -std::cos(r)};
 }
 
 // The pixel indices x (centres at x + 0.5) in [first, last] for which lo <= a + b * (x + 0.5) < hi.

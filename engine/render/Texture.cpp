@@ -3,7 +3,7 @@
 
 #include "core/Assets.hpp"
 #include "core/Log.hpp"
-#include "render/PictureDecoder.hpp"
+#include "render/detail/PictureDecoder.hpp"
 
 #include <cstring>
 #include <fstream>

@@ -32,6 +32,9 @@ protected:
 /// RGBA8 pixels with PREMULTIPLIED alpha, rows from the top of the picture down, kept in
 /// memory for the software renderer. One texture pixel is one design unit of content.
 /// For the game thread only (the decoding it hands to workers is theirs).
+/// Its picture never changes once made. What the const members below change is a cache of that
+/// picture (the decoded pixels, a GPU's copy of them), so renderers that see `const Texture&`
+/// may fill and empty it; a second thread could not, hence the game-thread rule.
 class Texture : public Ref {
 public:
     /// `pixels` holds width*height*4 bytes (premultiplied RGBA); null if the sizes disagree.
@@ -49,7 +52,7 @@ public:
         return {static_cast<float>(m_width), static_cast<float>(m_height)};
     }
     /// Decodes the file on the first call, or takes what a decoding worker made of it (waiting
-    /// for it if it is not done yet).
+    /// for it if it is not done yet). Const: it fills the cache, the picture is the same.
     [[nodiscard]] const std::vector<std::uint8_t>& pixels() const;
     /// pixels() would return at once: the pixels are in memory or a worker has decoded them
     /// (always for a texture made from pixels).
@@ -62,12 +65,14 @@ public:
 
     /// Frees the decoded pixels of a picture read from a file (a GPU holds them now); the next
     /// pixels() call decodes it again. False, keeping them, for a texture made from pixels.
+    /// Const: it empties the cache, which pixels() refills with the same bytes.
     bool releasePixels() const;
     /// The handle of `holder`'s GPU copy; 0 when it has none.
     [[nodiscard]] std::uint32_t gpuHandle(const TextureHolder* holder) const {
         return m_holder == holder ? m_gpuHandle : 0;
     }
-    /// Records `holder`'s GPU copy; a holder that had one before is told it lost it.
+    /// Records `holder`'s GPU copy; a holder that had one before is told it lost it. Const: the
+    /// copy is the holder's cache of these pixels, not a change to the picture.
     void setGpuHandle(TextureHolder* holder, std::uint32_t handle) const;
     /// `holder` let its copy go (it is going itself): nobody is told anything.
     void forgetGpuHandle(const TextureHolder* holder) const;
@@ -79,6 +84,7 @@ private:
 
     int m_width = 0;
     int m_height = 0;
+    // The cache the const members fill and empty (see the class comment).
     mutable std::vector<std::uint8_t> m_pixels;
     mutable bool m_decoded = true; // false: m_path still to decode
     mutable bool m_opaque = false;

@@ -37,8 +37,6 @@ public:
 /// advance and input queued meanwhile is dropped.
 class Director {
 public:
-    static constexpr double kFrameTime = eng::kFrameTime;
-
     static Director& instance();
 
     [[nodiscard]] GLView* openGLView() const { return m_view.get(); }

@@ -1,6 +1,6 @@
 // The settings file on disk: a non-blocking read that takes only regular files, and a write that
 // never follows a planted name, never collides with another game and keeps that game's keys.
-#include "storage/SettingsFile.hpp"
+#include "storage/detail/SettingsFile.hpp"
 
 #include <atomic>
 #include <cerrno>
@@ -265,7 +265,7 @@ ReadResult read(const std::string& path) {
     }
     ::close(fd);
     std::string error;
-    if (!SettingsStore::parse(text, r.values, error)) {
+    if (!SettingsStore::parse(text, r.values, &error)) {
         r.values.clear();
         r.status = ReadStatus::Damaged;
         r.reason = error;

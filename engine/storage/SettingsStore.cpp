@@ -3,7 +3,7 @@
 
 #include "core/Log.hpp"
 #include "core/Trace.hpp"
-#include "storage/SettingsFile.hpp"
+#include "storage/detail/SettingsFile.hpp"
 
 #include <charconv>
 #include <condition_variable>
@@ -208,15 +208,19 @@ std::string SettingsStore::serialize(const Map& values) {
     return text;
 }
 
-bool SettingsStore::parse(std::string_view text, Map& out, std::string& error) {
+bool SettingsStore::parse(std::string_view text, Map& out, std::string* error) {
+    auto fail = [error](const char* why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
     out.clear();
     if (text.empty()) {
-        error = "empty file";
-        return false;
+        return fail("empty file");
     }
     if (text.back() != '\n') {
-        error = "cut short";
-        return false;
+        return fail("cut short");
     }
     // The end line is the last line; it seals everything before it.
     const std::size_t lastNl = text.size() >= 2 ? text.rfind('\n', text.size() - 2) : std::string_view::npos;
@@ -229,34 +233,29 @@ bool SettingsStore::parse(std::string_view text, Map& out, std::string& error) {
     {
         constexpr std::string_view kEnd = "end ";
         if (endLine.substr(0, kEnd.size()) != kEnd) {
-            error = "no end line";
-            return false;
+            return fail("no end line");
         }
         std::string_view rest = endLine.substr(kEnd.size());
         const auto space = rest.find(' ');
         if (space == std::string_view::npos || space == 0) {
-            error = "bad end line";
-            return false;
+            return fail("bad end line");
         }
         const std::string_view countText = rest.substr(0, space);
         const std::string_view crcText = rest.substr(space + 1);
         auto [p1, e1] = std::from_chars(countText.data(), countText.data() + countText.size(), count);
         if (e1 != std::errc() || p1 != countText.data() + countText.size() || crcText.size() != 8) {
-            error = "bad end line";
-            return false;
+            return fail("bad end line");
         }
         for (char c : crcText) {
             const int d = hexDigit(c);
             if (d < 0 || (c >= 'A' && c <= 'F')) {
-                error = "bad end line";
-                return false;
+                return fail("bad end line");
             }
             crc = crc * 16u + static_cast<unsigned>(d);
         }
     }
     if (crc32(body) != crc) {
-        error = "checksum mismatch";
-        return false;
+        return fail("checksum mismatch");
     }
 
     std::size_t pos = 0;
@@ -268,40 +267,33 @@ bool SettingsStore::parse(std::string_view text, Map& out, std::string& error) {
         pos = nl + 1;
         if (header) {
             if (line != kHeader) {
-                error = "bad header";
-                return false;
+                return fail("bad header");
             }
             header = false;
             continue;
         }
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
-            error = "bad line";
-            return false;
+            return fail("bad line");
         }
         if (!unescapeKey(line.substr(0, eq), key)) {
-            error = "bad key";
-            return false;
+            return fail("bad key");
         }
         const std::string_view valueText = line.substr(eq + 1);
         int value = 0;
         auto [p, ec] = std::from_chars(valueText.data(), valueText.data() + valueText.size(), value);
         if (valueText.empty() || ec != std::errc() || p != valueText.data() + valueText.size()) {
-            error = ec == std::errc::result_out_of_range ? "value out of range" : "bad value";
-            return false;
+            return fail(ec == std::errc::result_out_of_range ? "value out of range" : "bad value");
         }
         if (!out.emplace(key, value).second) {
-            error = "duplicate key";
-            return false;
+            return fail("duplicate key");
         }
     }
     if (header) {
-        error = "bad header";
-        return false;
+        return fail("bad header");
     }
     if (out.size() != count) {
-        error = "wrong key count";
-        return false;
+        return fail("wrong key count");
     }
     return true;
 }

@@ -81,8 +81,9 @@ public:
     using Map = std::map<std::string, int, std::less<>>;
     /// The whole file for `values`.
     [[nodiscard]] static std::string serialize(const Map& values);
-    /// Parses a whole file; false (with `error` set to the reason) on anything but a complete, valid file.
-    [[nodiscard]] static bool parse(std::string_view text, Map& out, std::string& error);
+    /// Parses a whole file; false (with `error`, if given, set to the reason) on anything but a
+    /// complete, valid file.
+    [[nodiscard]] static bool parse(std::string_view text, Map& out, std::string* error);
     /// Percent-encoding of a key so that any bytes survive a line of `key=value`.
     [[nodiscard]] static std::string escapeKey(std::string_view key);
     [[nodiscard]] static bool unescapeKey(std::string_view text, std::string& out);

@@ -4,7 +4,7 @@
 #include "Globals.hpp"
 
 #include "bridge/AppSide.hpp"
-#include "bridge/JniAppSide.hpp"
+#include "bridge/detail/JniAppSide.hpp"
 #include "core/Log.hpp"
 
 #include <gtest/gtest.h>

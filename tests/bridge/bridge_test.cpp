@@ -38,7 +38,7 @@ std::string g_startError;
 class JvmEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (eng::JvmLauncher::start(kClassPath, &g_startError)) {
+        if (eng::JvmLauncher::start(kClassPath, &g_startError) == eng::JvmStart::Running) {
             g_vm = eng::jni::javaVM();
         }
     }
@@ -406,11 +406,10 @@ TEST_F(BridgeTest, RegisteringOnAClassWithoutTheNativeFailsCleanly) {
 
 TEST_F(BridgeTest, OneVmPerProcess) {
     std::string error;
-    EXPECT_TRUE(eng::JvmLauncher::start(kClassPath, &error)) << error;
+    EXPECT_EQ(eng::JvmLauncher::start(kClassPath, &error), eng::JvmStart::Running) << error;
     EXPECT_EQ(eng::jni::javaVM(), g_vm);
     EXPECT_TRUE(eng::JvmLauncher::available());
-    EXPECT_FALSE(eng::JvmLauncher::start("/elsewhere", &error));
-    EXPECT_NE(error.find("already"), std::string::npos) << error;
+    EXPECT_EQ(eng::JvmLauncher::start("/elsewhere", &error), eng::JvmStart::OtherClassPath) << error;
     EXPECT_EQ(eng::jni::javaVM(), g_vm);
 }
 

@@ -46,6 +46,34 @@ TEST(Log, CaptureSeesFormattedLinesAndTraceGetsThem) {
     EXPECT_EQ(t.records()[0].name, "x= 1.500000  y = 2.000000");
 }
 
+TEST(Log, WarnAndErrorReachStderrWithoutTheEchoAndEveryPriorityReachesCaptures) {
+    using eng::log::Priority;
+    struct Case {
+        Priority prio;
+        bool echo;
+        const char* stderrText;
+    };
+    const Case cases[] = {
+        {Priority::Verbose, false, ""},
+        {Priority::Debug, false, ""},
+        {Priority::Info, false, ""},
+        {Priority::Warn, false, "[main] line 7\n"},
+        {Priority::Error, false, "[main] line 7\n"},
+        {Priority::Debug, true, "[main] line 7\n"},
+        {Priority::Error, true, "[main] line 7\n"}, // once, not twice
+    };
+    for (const Case& c : cases) {
+        eng::log::setEcho(c.echo);
+        eng::log::Capture cap;
+        testing::internal::CaptureStderr();
+        eng::log::writeTagged(c.prio, "main", "line %d", 7);
+        const std::string err = testing::internal::GetCapturedStderr();
+        eng::log::setEcho(false);
+        EXPECT_EQ(err, c.stderrText) << static_cast<int>(c.prio) << " echo " << c.echo;
+        EXPECT_TRUE(cap.contains("line 7")) << static_cast<int>(c.prio);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -479,7 +479,7 @@ TEST(ExitQuestion, WithTheQuestionOpenBackAsksNothingMoreAndSigtermQuits) {
         << "the box outlived the game";
     eng::SettingsStore::Map stored;
     std::string error;
-    ASSERT_TRUE(eng::SettingsStore::parse(test_support::slurp(data.file("settings.txt")), stored, error))
+    ASSERT_TRUE(eng::SettingsStore::parse(test_support::slurp(data.file("settings.txt")), stored, &error))
         << error;
     EXPECT_EQ(stored["temp"], 1);
 }

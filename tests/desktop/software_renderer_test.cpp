@@ -1,5 +1,5 @@
 // The software renderer: transforms, tint, blending, rectangles, the pie-slice mask, bands.
-#include "core/Cpu.hpp"
+#include "core/detail/Cpu.hpp"
 #include "render/SoftwareRenderer.hpp"
 #include "render/Texture.hpp"
 

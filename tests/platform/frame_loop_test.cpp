@@ -5,7 +5,7 @@
 #include "audio/AudioEngine.hpp"
 #include "audio/RecordingAudioBackend.hpp"
 #include "bridge/AppSide.hpp"
-#include "bridge/JniAppSide.hpp"
+#include "bridge/detail/JniAppSide.hpp"
 #include "core/Trace.hpp"
 #include "events/EventListener.hpp"
 #include "platform/FrameLoop.hpp"

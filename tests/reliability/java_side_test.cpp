@@ -27,7 +27,7 @@ std::string g_startError;
 class JvmEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (eng::JvmLauncher::start(TRELVASK_JAVA_TEST_CLASSES, &g_startError)) {
+        if (eng::JvmLauncher::start(TRELVASK_JAVA_TEST_CLASSES, &g_startError) == eng::JvmStart::Running) {
             g_vm = eng::jni::javaVM();
         }
     }

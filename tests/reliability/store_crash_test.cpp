@@ -47,7 +47,7 @@ std::string readText(const fs::path& p) {
 int generationOf(const std::string& text) {
     eng::SettingsStore::Map m;
     std::string error;
-    if (!eng::SettingsStore::parse(text, m, error)) {
+    if (!eng::SettingsStore::parse(text, m, &error)) {
         return -1;
     }
     const auto it = m.find("level_open");

@@ -35,7 +35,7 @@ std::string readText(const fs::path& p) {
 eng::SettingsStore::Map stored(const fs::path& dir) {
     eng::SettingsStore::Map m;
     std::string error;
-    if (!eng::SettingsStore::parse(readText(dir / "settings.txt"), m, error)) {
+    if (!eng::SettingsStore::parse(readText(dir / "settings.txt"), m, &error)) {
         m.clear();
     }
     return m;

@@ -3,7 +3,7 @@
 // giving the same pixels; pixels freed and decoded again.
 #include "scene/SceneTestSupport.hpp"
 
-#include "render/PictureDecoder.hpp"
+#include "render/detail/PictureDecoder.hpp"
 
 #include <sched.h>
 

@@ -5,8 +5,8 @@
 #include "render/SoftwareRenderer.hpp"
 #include "render/gles2/Gles2Renderer.hpp"
 #include "scene/Director.hpp"
-#include "storage/SettingsFile.hpp"
 #include "storage/SettingsStore.hpp"
+#include "storage/detail/SettingsFile.hpp"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>

@@ -2,6 +2,7 @@
 #include "render/gles2/Gles2Renderer.hpp"
 
 #include "core/Log.hpp"
+#include "render/detail/Paint.hpp"
 
 #include <GLES2/gl2.h>
 
@@ -13,7 +14,9 @@ namespace eng {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using paint::direction;
+using paint::toByte;
+
 // 16-bit indices (all WebGL 1 has): 65,536 vertices, four a quad.
 constexpr int kMaxQuadsPerDraw = 16384;
 // Atlas pages: as large as every phone and WebGL 1 gives, and a picture's edge texels repeated
@@ -83,16 +86,6 @@ void main() {
     gl_FragColor = texture2D(u_texture, v_texCoord) * v_colour;
 }
 )";
-
-std::uint8_t toByte(float v) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
-// Frame y grows downwards, so "clockwise" turns from up towards +x.
-Vec2 direction(float degrees) {
-    const float r = degrees * (kPi / 180.0f);
-    return {std::sin(r), -std::cos(r)};
-}
 
 GLuint compile(GLenum type, const char* source, std::string* why) {
     const GLuint s = glCreateShader(type);
