@@ -178,7 +178,7 @@ void screenBench(benchmark::State& state, ScreenState which, bool draw, eng::Siz
         }
         eng::SoftwareRenderer renderer(threads);
         if (draw) {
-            eng::Director::instance().setRenderer(&renderer);
+            g.rt().platform().drawEachFrame(true, &renderer);
             for (int i = 0; i < 5; ++i) {
                 step(); // first frames size the pixel buffer
             }
@@ -192,7 +192,7 @@ void screenBench(benchmark::State& state, ScreenState which, bool draw, eng::Siz
         }
         const double cpu = processCpuSeconds() - cpu0;
         clock.stopCounting();
-        eng::Director::instance().setRenderer(nullptr);
+        g.rt().platform().drawEachFrame(false);
         report(state, clock.stats());
         state.counters["cpu_us_per_frame"] = cpu * 1e6 / frames;
         state.counters["threads"] = renderer.threads();
@@ -348,13 +348,13 @@ void BM_RoadDrawn(benchmark::State& state) {
         const eng::DecodingAhead decoding; // as the window does
         GameRun g(true, frame);
         eng::SoftwareRenderer renderer;
-        eng::Director::instance().setRenderer(&renderer);
+        g.rt().platform().drawEachFrame(true, &renderer);
         FrameClock clock(200000);
         Player p(g, &clock);
         const double cpu0 = processCpuSeconds();
         p.playAllLevels();
         const double cpu = processCpuSeconds() - cpu0;
-        eng::Director::instance().setRenderer(nullptr);
+        g.rt().platform().drawEachFrame(false);
         if (!p.ok()) {
             state.SkipWithError(("the road broke: " + p.failure()).c_str());
             return;

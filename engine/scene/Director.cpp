@@ -240,9 +240,6 @@ void Director::mainLoop() {
     }
 
     AutoreleasePool::drain();
-    if (m_renderer) {
-        draw(*m_renderer);
-    }
 }
 
 bool Director::draw(Renderer& r, const Overlay& overlay) {
@@ -276,7 +273,6 @@ void Director::reset() {
     m_events.clear();
     m_updatables.clear();
     m_updatablesDirty = false;
-    m_renderer = nullptr;
     m_view = nullptr;
     TextureCache::instance().clear();
     // Releasing may autorelease more; a few rounds settle it.

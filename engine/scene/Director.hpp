@@ -31,8 +31,8 @@ public:
 /// 1. apply a pending scene replacement or start / finish a transition;
 /// 2. deliver queued input (dropped while the app-wide switch is off or a transition runs);
 /// 3. scheduler timers, then actions, then frame updatables;
-/// 4. AutoreleasePool::drain();
-/// 5. draw() with the attached renderer, if any.
+/// 4. AutoreleasePool::drain().
+/// Drawing is the platform's (FrameLoop calls draw() with its renderer after the frame).
 /// While the animation is stopped mainLoop does nothing: no frame runs, the clock does not
 /// advance and input queued meanwhile is dropped.
 class Director {
@@ -80,10 +80,6 @@ public:
     void addFrameUpdatable(FrameUpdatable* u);
     void removeFrameUpdatable(FrameUpdatable* u);
 
-    /// Not owned; null draws nothing (headless).
-    void setRenderer(Renderer* r) { m_renderer = r; }
-    [[nodiscard]] Renderer* renderer() const { return m_renderer; }
-
     /// What a backend draws over the scene before the frame ends (the desktop's banner).
     using Overlay = std::function<void(Renderer&)>;
     /// The one drawing step, for the window, screenshots and benchmarks alike: the running scene
@@ -129,7 +125,6 @@ private:
     std::vector<FrameUpdatable*> m_updatables;
     bool m_updatablesDirty = false;
     bool m_inUpdatables = false;
-    Renderer* m_renderer = nullptr;
     std::int64_t m_frame = 0;
     bool m_started = false; // a frame has run
     bool m_animating = true;

@@ -3,6 +3,7 @@
 
 #include "platform/headless/HeadlessPlatform.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
+#include "render/SoftwareRenderer.hpp"
 #include "render/Texture.hpp"
 #include "scene/GLView.hpp"
 #include "scene/Scene.hpp"
@@ -109,6 +110,32 @@ TEST(HeadlessPlatform, ScreenshotsReportWhatWentWrongAndWriteNothingThen) {
     EXPECT_EQ(shot->width(), 64);
     EXPECT_EQ(shot->height(), 48);
     EXPECT_EQ(shot->pixels()[2], 255); // blue
+}
+
+// `--draw` and the benchmarks draw what the window shows: the scene, then the banner over it.
+TEST(HeadlessPlatform, EachFrameDrawnAsTheWindowDrawsItBannerIncluded) {
+    eng::HeadlessRuntime rt({64, 48});
+    rt.platform().banner().setStrip([] { return eng::Rect{0, 0, 64, 10}; });
+    auto* scene = eng::Scene::create();
+    auto* sprite = eng::Sprite::createWithTexture(eng::Texture::create(1, 1, {0, 0, 255, 255}, "blue"));
+    sprite->setScale(64, 48);
+    sprite->setPosition({32, 24});
+    scene->addChild(sprite);
+    rt.director().runWithScene(scene);
+    rt.platform().drawEachFrame(true);
+    rt.runFrames(1);
+    auto* drawn = dynamic_cast<eng::SoftwareRenderer*>(rt.platform().renderer());
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(drawn->width(), 64);
+    ASSERT_EQ(drawn->height(), 48);
+    const auto at = [&](int x, int y) {
+        return &drawn->pixels()[static_cast<std::size_t>((y * 64 + x) * 4)];
+    };
+    EXPECT_EQ(at(1, 2)[2], 255) << "the scene above the strip";
+    EXPECT_EQ(at(1, 46)[0], 33) << "the banner's dark strip at the bottom";
+    EXPECT_EQ(at(1, 46)[2], 43);
+    rt.platform().drawEachFrame(false);
+    EXPECT_EQ(rt.platform().renderer(), nullptr);
 }
 
 } // namespace
