@@ -2,6 +2,7 @@
 #include "platform/web/WebPlatform.hpp"
 
 #include "core/Log.hpp"
+#include "platform/RendererChoice.hpp"
 #include "render/SoftwareRenderer.hpp"
 #include "render/gles2/Gles2Renderer.hpp"
 #include "scene/Director.hpp"
@@ -400,31 +401,38 @@ void WebPlatform::onAnimationFrame(double nowSeconds) {
 Renderer* WebPlatform::renderer() {
     if (!m_rendererChosen) {
         m_rendererChosen = true;
-        EmscriptenWebGLContextAttributes attrs;
-        emscripten_webgl_init_context_attributes(&attrs);
-        attrs.alpha = EM_FALSE; // the frame is opaque
-        attrs.depth = EM_FALSE;
-        attrs.stencil = EM_FALSE; // the wipe's mask is a test in the shader
-        attrs.antialias = EM_FALSE;
-        attrs.premultipliedAlpha = EM_TRUE;
-        attrs.preserveDrawingBuffer = EM_FALSE;
-        attrs.majorVersion = 1;
-        attrs.minorVersion = 0;
-        std::string why = "the browser gives no WebGL context";
-        m_gl = emscripten_webgl_create_context(kCanvas, &attrs);
-        if (m_gl > 0 && emscripten_webgl_make_context_current(m_gl) == EMSCRIPTEN_RESULT_SUCCESS) {
-            m_gpu = Gles2Renderer::create(&why);
-        }
-        if (m_gpu) {
-            emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, contextLostEvent);
-            emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, contextRestoredEvent);
-        }
-        if (!m_gpu) {
-            if (m_gl > 0) {
+        const MakeGpuRenderer makeGpu = [this](std::string& why) -> std::unique_ptr<Renderer> {
+            EmscriptenWebGLContextAttributes attrs;
+            emscripten_webgl_init_context_attributes(&attrs);
+            attrs.alpha = EM_FALSE; // the frame is opaque
+            attrs.depth = EM_FALSE;
+            attrs.stencil = EM_FALSE; // the wipe's mask is a test in the shader
+            attrs.antialias = EM_FALSE;
+            attrs.premultipliedAlpha = EM_TRUE;
+            attrs.preserveDrawingBuffer = EM_FALSE;
+            attrs.majorVersion = 1;
+            attrs.minorVersion = 0;
+            why = "the browser gives no WebGL context";
+            std::unique_ptr<Gles2Renderer> gpu;
+            m_gl = emscripten_webgl_create_context(kCanvas, &attrs);
+            if (m_gl > 0 && emscripten_webgl_make_context_current(m_gl) == EMSCRIPTEN_RESULT_SUCCESS) {
+                gpu = Gles2Renderer::create(&why);
+            }
+            if (!gpu && m_gl > 0) {
                 emscripten_webgl_destroy_context(m_gl);
                 m_gl = 0;
             }
-            log::write("web: drawing with the software renderer: %s", why.c_str());
+            return gpu;
+        };
+        // The page says which renderer draws (Module.trelvaskRenderer); the log only a fallback.
+        const RendererLine line = [](const RendererChoice& c) {
+            return c.gpu ? std::string() : "web: drawing with the software renderer: " + c.why;
+        };
+        RendererChoice choice = chooseRenderer(true, makeGpu, nullptr, line);
+        m_gpu.reset(static_cast<Gles2Renderer*>(choice.gpu.release()));
+        if (m_gpu) {
+            emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, contextLostEvent);
+            emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, contextRestoredEvent);
         }
     }
     if (m_contextLost) {
