@@ -6,6 +6,7 @@
 #include "core/Math.hpp"
 #include "core/Ref.hpp"
 #include "events/EventDispatcher.hpp"
+#include "events/InputEvent.hpp"
 #include "scheduler/Scheduler.hpp"
 
 #include <cstdint>
@@ -100,14 +101,6 @@ public:
 private:
     Director();
     ~Director();
-    struct QueuedInput {
-        bool touch = true;
-        TouchPhase phase = TouchPhase::Began;
-        int id = 0;
-        Vec2 pixel;
-        KeyCode key = KeyCode::None;
-        bool pressed = false;
-    };
     void applyPendingScene();
     void finishTransition();
     void endScene(Scene* s);
@@ -120,8 +113,8 @@ private:
     Scheduler m_scheduler;
     ActionManager m_actions;
     EventDispatcher m_events;
-    std::vector<QueuedInput> m_input;
-    std::vector<QueuedInput> m_inputNow;
+    std::vector<InputEvent> m_input;
+    std::vector<InputEvent> m_inputNow;
     std::vector<FrameUpdatable*> m_updatables;
     bool m_updatablesDirty = false;
     bool m_inUpdatables = false;

@@ -22,20 +22,11 @@ bool HeadlessPlatform::canOpenWindow(std::string* why) const {
 }
 
 void HeadlessPlatform::postTouch(TouchPhase phase, int id, Vec2 pixel) {
-    Posted p;
-    p.touch = true;
-    p.phase = phase;
-    p.id = id;
-    p.pixel = pixel;
-    m_posted.push_back(p);
+    m_posted.push_back(InputEvent::ofTouch(phase, id, pixel));
 }
 
 void HeadlessPlatform::postKey(KeyCode key, bool pressed) {
-    Posted p;
-    p.touch = false;
-    p.key = key;
-    p.pressed = pressed;
-    m_posted.push_back(p);
+    m_posted.push_back(InputEvent::ofKey(key, pressed));
 }
 
 void HeadlessPlatform::resize(Size framePixels, Insets safeArea) {
@@ -53,12 +44,8 @@ void HeadlessPlatform::pumpEvents(PlatformEvents& sink) {
         return;
     }
     m_pumping.swap(m_posted); // what the sink posts meanwhile waits for the next pump
-    for (const Posted& p : m_pumping) {
-        if (p.touch) {
-            sink.touch(p.phase, p.id, p.pixel);
-        } else {
-            sink.key(p.key, p.pressed);
-        }
+    for (const InputEvent& e : m_pumping) {
+        sink.deliver(e);
     }
     m_pumping.clear();
 }

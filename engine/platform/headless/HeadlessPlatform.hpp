@@ -82,21 +82,12 @@ public:
     void setScreenshotSurface(std::unique_ptr<ScreenshotSurface> surface);
 
 private:
-    struct Posted {
-        bool touch = true;
-        TouchPhase phase = TouchPhase::Began;
-        int id = 0;
-        Vec2 pixel;
-        KeyCode key = KeyCode::None;
-        bool pressed = false;
-    };
-
     Size m_frame;
     Insets m_safe;
     bool m_resized = false;
     std::int64_t m_frames = 0;
-    std::vector<Posted> m_posted;
-    std::vector<Posted> m_pumping;
+    std::vector<InputEvent> m_posted;
+    std::vector<InputEvent> m_pumping;
     DesktopBanner m_banner;
     bool m_drawEachFrame = false;
     Renderer* m_frameRenderer = nullptr;          // given to drawEachFrame, not owned
