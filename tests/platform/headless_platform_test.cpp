@@ -17,6 +17,16 @@
 
 namespace {
 
+/// A 64 x 48 frame filled blue by one scaled sprite.
+void runBlueScene(eng::HeadlessRuntime& rt) {
+    auto* scene = eng::Scene::create();
+    auto* sprite = eng::Sprite::createWithTexture(eng::Texture::create(1, 1, {0, 0, 255, 255}, "blue"));
+    sprite->setScale(64, 48);
+    sprite->setPosition({32, 24});
+    scene->addChild(sprite);
+    rt.director().runWithScene(scene);
+}
+
 class Recorder : public eng::PlatformEvents {
 public:
     void touch(eng::TouchPhase phase, int id, eng::Vec2 p) override {
@@ -97,12 +107,7 @@ TEST(HeadlessPlatform, ScreenshotsReportWhatWentWrongAndWriteNothingThen) {
     EXPECT_FALSE(rt.screenshot(dir.file("no-such-folder/shot.png"), error));
     EXPECT_FALSE(error.empty());
     // And a good one: the frame's size, the scene drawn.
-    auto* scene = eng::Scene::create();
-    auto* sprite = eng::Sprite::createWithTexture(eng::Texture::create(1, 1, {0, 0, 255, 255}, "blue"));
-    sprite->setScale(64, 48);
-    sprite->setPosition({32, 24});
-    scene->addChild(sprite);
-    rt.director().runWithScene(scene);
+    runBlueScene(rt);
     rt.runFrames(1);
     ASSERT_TRUE(rt.screenshot(dir.file("blue.png"), error)) << error;
     eng::RefPtr<eng::Texture> shot(eng::Texture::createFromFile(dir.file("blue.png"), "shot"));
@@ -116,12 +121,7 @@ TEST(HeadlessPlatform, ScreenshotsReportWhatWentWrongAndWriteNothingThen) {
 TEST(HeadlessPlatform, EachFrameDrawnAsTheWindowDrawsItBannerIncluded) {
     eng::HeadlessRuntime rt({64, 48});
     rt.platform().banner().setStrip([] { return eng::Rect{0, 0, 64, 10}; });
-    auto* scene = eng::Scene::create();
-    auto* sprite = eng::Sprite::createWithTexture(eng::Texture::create(1, 1, {0, 0, 255, 255}, "blue"));
-    sprite->setScale(64, 48);
-    sprite->setPosition({32, 24});
-    scene->addChild(sprite);
-    rt.director().runWithScene(scene);
+    runBlueScene(rt);
     rt.platform().drawEachFrame(true);
     rt.runFrames(1);
     auto* drawn = dynamic_cast<eng::SoftwareRenderer*>(rt.platform().renderer());
