@@ -89,7 +89,7 @@ void workload(benchmark::State& state, bool heavy) {
                         fx[static_cast<std::size_t>(i)]->resetSystem();
                     }
                 }
-                eng::Director::instance().mainLoop();
+                g.rt().runFrames(1);
             });
         }
         clock.stopCounting();
@@ -120,7 +120,7 @@ std::function<void()> reach(GameRun& g, ScreenState which, std::string& why) {
         std::string& why;
         ~Why() { why = p.failure(); }
     } keep{p, why};
-    auto loop = [] { eng::Director::instance().mainLoop(); };
+    auto loop = [&g] { g.rt().runFrames(1); }; // as the window steps: through the platform
     if (!p.toMainScreen()) {
         return {};
     }
@@ -253,7 +253,7 @@ void BM_Decoration_taps(benchmark::State& state) {
         FrameClock clock(kScreenFrames);
         clock.startCounting();
         for (int f = 0; f < kScreenFrames; ++f) {
-            clock.frame([] { eng::Director::instance().mainLoop(); });
+            clock.frame([&] { g.rt().runFrames(1); });
         }
         clock.stopCounting();
         report(state, clock.stats());
@@ -295,7 +295,7 @@ void BM_Cleaning_completion_repeated(benchmark::State& state) {
         FrameClock clock(kScreenFrames);
         clock.startCounting();
         for (int f = 0; f < kScreenFrames; ++f) {
-            clock.frame([] { eng::Director::instance().mainLoop(); });
+            clock.frame([&] { g.rt().runFrames(1); });
         }
         clock.stopCounting();
         report(state, clock.stats());

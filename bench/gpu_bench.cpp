@@ -51,7 +51,7 @@ std::function<void()> reach(GameRun& g, Screen which, std::string& why) {
         std::string& why;
         ~Why() { why = p.failure(); }
     } keep{p, why};
-    auto loop = [] { eng::Director::instance().mainLoop(); };
+    auto loop = [&g] { g.rt().runFrames(1); }; // as the window steps: through the platform
     if (which == Screen::Loading) {
         // Five seconds in: the animations run, the replacement is not due yet.
         p.frames(300);
