@@ -48,8 +48,9 @@ public:
     /// The player or the system asked the app to end (window closed, SIGTERM, page left, the
     /// Java side's exit confirmed).
     virtual void quitRequested() = 0;
-    /// After quitRequested(), where no further frame may come to end the loop (a browser tab
-    /// closing): what must be kept is written now. The loop still ends at its next update().
+    /// A quit where no further frame may come to end the loop (a browser tab closing): as
+    /// quitRequested(), and what must be kept is written now. The loop still ends at its next
+    /// update().
     virtual void quitNow() { quitRequested(); }
 };
 
