@@ -16,7 +16,6 @@
 #include "core/Log.hpp"
 #include "core/Random.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
-#include "render/SoftwareRenderer.hpp"
 #include "render/Texture.hpp"
 #if TRELVASK_HAVE_EGL
 #include "platform/egl/EglScreenshots.hpp"
@@ -125,24 +124,17 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
             return kExitRunFailed;
         }
     }
-    eng::Renderer* const gpuRenderer = gpu ? &gpu->renderer() : nullptr; // --draw draws with it too
     int status = 0;
     app::RunStats stats;
     {
         eng::HeadlessRuntime runtime(o.frame);
         // Screenshots show the desktop's placeholder banner where the screens leave room.
         runtime.platform().banner().setStrip(&app::bannerStrip);
-        runtime.platform().setScreenshotSurface(std::move(gpu));
+        runtime.platform().setScreenshotSurface(std::move(gpu)); // --draw draws with it too
         if (streamTrace) {
             writer.attach(runtime.trace());
         }
-        std::unique_ptr<eng::SoftwareRenderer> software;
-        if (o.draw) {
-            if (!gpuRenderer) {
-                software = std::make_unique<eng::SoftwareRenderer>();
-            }
-            runtime.director().setRenderer(gpuRenderer ? gpuRenderer : software.get());
-        }
+        runtime.platform().drawEachFrame(o.draw);
         // The same start-up path as a Java app loading the library: the native entry makes the delegate.
         JNI_OnLoad(eng::jni::javaVM(), nullptr);
         eng::GLView::setKeepProportions(o.keepProportions);
@@ -167,7 +159,6 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
             app::runScript(runtime, script);
         }
         stats.lastFrame = runtime.director().frameIndex();
-        runtime.director().setRenderer(nullptr);
     }
     decoding.reset();
     JNI_OnUnload(eng::jni::javaVM(), nullptr);

@@ -89,7 +89,7 @@ void workload(benchmark::State& state, bool heavy) {
                         fx[static_cast<std::size_t>(i)]->resetSystem();
                     }
                 }
-                eng::Director::instance().mainLoop();
+                g.rt().runFrames(1);
             });
         }
         clock.stopCounting();
@@ -120,7 +120,7 @@ std::function<void()> reach(GameRun& g, ScreenState which, std::string& why) {
         std::string& why;
         ~Why() { why = p.failure(); }
     } keep{p, why};
-    auto loop = [] { eng::Director::instance().mainLoop(); };
+    auto loop = [&g] { g.rt().runFrames(1); }; // as the window steps: through the platform
     if (!p.toMainScreen()) {
         return {};
     }
@@ -178,7 +178,7 @@ void screenBench(benchmark::State& state, ScreenState which, bool draw, eng::Siz
         }
         eng::SoftwareRenderer renderer(threads);
         if (draw) {
-            eng::Director::instance().setRenderer(&renderer);
+            g.rt().platform().drawEachFrame(true, &renderer);
             for (int i = 0; i < 5; ++i) {
                 step(); // first frames size the pixel buffer
             }
@@ -192,7 +192,7 @@ void screenBench(benchmark::State& state, ScreenState which, bool draw, eng::Siz
         }
         const double cpu = processCpuSeconds() - cpu0;
         clock.stopCounting();
-        eng::Director::instance().setRenderer(nullptr);
+        g.rt().platform().drawEachFrame(false);
         report(state, clock.stats());
         state.counters["cpu_us_per_frame"] = cpu * 1e6 / frames;
         state.counters["threads"] = renderer.threads();
@@ -253,7 +253,7 @@ void BM_Decoration_taps(benchmark::State& state) {
         FrameClock clock(kScreenFrames);
         clock.startCounting();
         for (int f = 0; f < kScreenFrames; ++f) {
-            clock.frame([] { eng::Director::instance().mainLoop(); });
+            clock.frame([&] { g.rt().runFrames(1); });
         }
         clock.stopCounting();
         report(state, clock.stats());
@@ -295,7 +295,7 @@ void BM_Cleaning_completion_repeated(benchmark::State& state) {
         FrameClock clock(kScreenFrames);
         clock.startCounting();
         for (int f = 0; f < kScreenFrames; ++f) {
-            clock.frame([] { eng::Director::instance().mainLoop(); });
+            clock.frame([&] { g.rt().runFrames(1); });
         }
         clock.stopCounting();
         report(state, clock.stats());
@@ -348,13 +348,13 @@ void BM_RoadDrawn(benchmark::State& state) {
         const eng::DecodingAhead decoding; // as the window does
         GameRun g(true, frame);
         eng::SoftwareRenderer renderer;
-        eng::Director::instance().setRenderer(&renderer);
+        g.rt().platform().drawEachFrame(true, &renderer);
         FrameClock clock(200000);
         Player p(g, &clock);
         const double cpu0 = processCpuSeconds();
         p.playAllLevels();
         const double cpu = processCpuSeconds() - cpu0;
-        eng::Director::instance().setRenderer(nullptr);
+        g.rt().platform().drawEachFrame(false);
         if (!p.ok()) {
             state.SkipWithError(("the road broke: " + p.failure()).c_str());
             return;

@@ -51,7 +51,7 @@ std::function<void()> reach(GameRun& g, Screen which, std::string& why) {
         std::string& why;
         ~Why() { why = p.failure(); }
     } keep{p, why};
-    auto loop = [] { eng::Director::instance().mainLoop(); };
+    auto loop = [&g] { g.rt().runFrames(1); }; // as the window steps: through the platform
     if (which == Screen::Loading) {
         // Five seconds in: the animations run, the replacement is not due yet.
         p.frames(300);
@@ -186,9 +186,9 @@ void gpuBench(benchmark::State& state, Screen which) {
             }
             for (int i = 0; i < kWarmFrames; ++i) {
                 step();
-                eng::Director::instance().draw(*gpu);
+                g.rt().loop().drawFrame(*gpu);
                 glFinish();
-                eng::Director::instance().draw(software);
+                g.rt().loop().drawFrame(software);
             }
             std::vector<double> submit; // steady frames: nothing uploaded
             std::vector<double> record;
@@ -206,12 +206,12 @@ void gpuBench(benchmark::State& state, Screen which) {
                 const std::uint64_t a0 = alloc_counter::allocations();
                 const double w0 = wallUs();
                 const double c0 = threadCpuUs();
-                eng::Director::instance().draw(timed);
+                g.rt().loop().drawFrame(timed);
                 const double c1 = threadCpuUs();
                 submitAllocs += alloc_counter::allocations() - a0;
                 glFinish();
                 const double w1 = wallUs();
-                eng::Director::instance().draw(software);
+                g.rt().loop().drawFrame(software);
                 const double w2 = wallUs();
                 const auto& s = gpu->lastFrame();
                 submitAll.push_back(c1 - c0);
@@ -308,9 +308,9 @@ void fillBench(benchmark::State& state, Screen which) {
             }
             for (int i = 0; i < kWarmFrames; ++i) {
                 step();
-                eng::Director::instance().draw(*gpu);
+                g.rt().loop().drawFrame(*gpu);
                 glFinish();
-                eng::Director::instance().draw(software);
+                g.rt().loop().drawFrame(software);
             }
             std::vector<double> whole;
             std::vector<double> wholeCpu; // every thread of the process: llvmpipe's rasterizers too
@@ -322,12 +322,12 @@ void fillBench(benchmark::State& state, Screen which) {
                 const double w0 = wallUs();
                 const double p0 = processCpuSeconds();
                 const double c0 = threadCpuUs();
-                eng::Director::instance().draw(*gpu);
+                g.rt().loop().drawFrame(*gpu);
                 const double c1 = threadCpuUs();
                 glFinish();
                 const double p1 = processCpuSeconds();
                 const double w1 = wallUs();
-                eng::Director::instance().draw(software);
+                g.rt().loop().drawFrame(software);
                 const double c2 = threadCpuUs();
                 const double w2 = wallUs();
                 whole.push_back(w1 - w0);
@@ -418,13 +418,13 @@ void BM_GpuRoad(benchmark::State& state) {
         FinishedFrames finished(*gpu);
         {
             GameRun g(true, frame);
-            eng::Director::instance().setRenderer(&finished);
+            g.rt().platform().drawEachFrame(true, &finished);
             FrameClock clock(200000);
             Player p(g, &clock);
             const double cpu0 = processCpuSeconds();
             p.playAllLevels();
             const double cpu = processCpuSeconds() - cpu0;
-            eng::Director::instance().setRenderer(nullptr);
+            g.rt().platform().drawEachFrame(false);
             if (!p.ok()) {
                 state.SkipWithError(("the road broke: " + p.failure()).c_str());
                 return;

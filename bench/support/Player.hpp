@@ -36,7 +36,7 @@ public:
     // --- input, one frame each (as the headless runtime delivers it)
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
-            timed([] { eng::Director::instance().mainLoop(); });
+            timed([this] { m_g.rt().runFrames(1); });
         }
         m_pendingFrames += n;
     }

@@ -163,6 +163,11 @@ void FrameLoop::quitRequested() {
     m_quit = true;
 }
 
+void FrameLoop::quitNow() {
+    quitRequested();
+    quit();
+}
+
 void FrameLoop::quit() {
     m_quit = true;
     if (!m_flushed) {

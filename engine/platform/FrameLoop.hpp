@@ -71,6 +71,8 @@ public:
     void foreground() override;
     void resized() override;
     void quitRequested() override;
+    /// quitRequested(), then quit() at once.
+    void quitNow() override;
 
     /// The end of the game: the settings store is written (once).
     void quit();

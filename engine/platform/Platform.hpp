@@ -3,6 +3,7 @@
 
 #include "core/Math.hpp"
 #include "events/Event.hpp"
+#include "events/InputEvent.hpp"
 #include "scene/GLView.hpp"
 
 #include <string>
@@ -23,6 +24,14 @@ public:
     virtual ~InputSink() = default;
     virtual void touch(TouchPhase phase, int id, Vec2 pixel) = 0;
     virtual void key(KeyCode key, bool pressed) = 0;
+    /// A queued event, to touch() or key().
+    void deliver(const InputEvent& e) {
+        if (e.touch) {
+            touch(e.phase, e.id, e.pixel);
+        } else {
+            key(e.key, e.pressed);
+        }
+    }
 };
 
 /// Input and lifecycle changes, as the backend reports them (the frame loop on a device, a
@@ -39,6 +48,10 @@ public:
     /// The player or the system asked the app to end (window closed, SIGTERM, page left, the
     /// Java side's exit confirmed).
     virtual void quitRequested() = 0;
+    /// A quit where no further frame may come to end the loop (a browser tab closing): as
+    /// quitRequested(), and what must be kept is written now. The loop still ends at its next
+    /// update().
+    virtual void quitNow() { quitRequested(); }
 };
 
 /// Real seconds of frames a backend may owe before it gives up catching up (a stall: a hidden

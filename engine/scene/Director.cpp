@@ -152,23 +152,14 @@ void Director::queueTouch(TouchPhase phase, int id, Vec2 framePixel) {
     if (!m_animating) {
         return;
     }
-    QueuedInput in;
-    in.touch = true;
-    in.phase = phase;
-    in.id = id;
-    in.pixel = framePixel;
-    m_input.push_back(in);
+    m_input.push_back(InputEvent::ofTouch(phase, id, framePixel));
 }
 
 void Director::queueKey(KeyCode key, bool pressed) {
     if (!m_animating) {
         return;
     }
-    QueuedInput in;
-    in.touch = false;
-    in.key = key;
-    in.pressed = pressed;
-    m_input.push_back(in);
+    m_input.push_back(InputEvent::ofKey(key, pressed));
 }
 
 void Director::deliverInput() {
@@ -178,7 +169,7 @@ void Director::deliverInput() {
         m_inputNow.clear();
         return;
     }
-    for (const QueuedInput& in : m_inputNow) {
+    for (const InputEvent& in : m_inputNow) {
         if (in.touch) {
             m_events.dispatchTouch(m_running.get(), in.phase, in.id, convertToGL(in.pixel), in.pixel);
         } else {
@@ -240,9 +231,6 @@ void Director::mainLoop() {
     }
 
     AutoreleasePool::drain();
-    if (m_renderer) {
-        draw(*m_renderer);
-    }
 }
 
 bool Director::draw(Renderer& r, const Overlay& overlay) {
@@ -276,7 +264,6 @@ void Director::reset() {
     m_events.clear();
     m_updatables.clear();
     m_updatablesDirty = false;
-    m_renderer = nullptr;
     m_view = nullptr;
     TextureCache::instance().clear();
     // Releasing may autorelease more; a few rounds settle it.

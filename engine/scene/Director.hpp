@@ -6,6 +6,7 @@
 #include "core/Math.hpp"
 #include "core/Ref.hpp"
 #include "events/EventDispatcher.hpp"
+#include "events/InputEvent.hpp"
 #include "scheduler/Scheduler.hpp"
 
 #include <cstdint>
@@ -31,8 +32,8 @@ public:
 /// 1. apply a pending scene replacement or start / finish a transition;
 /// 2. deliver queued input (dropped while the app-wide switch is off or a transition runs);
 /// 3. scheduler timers, then actions, then frame updatables;
-/// 4. AutoreleasePool::drain();
-/// 5. draw() with the attached renderer, if any.
+/// 4. AutoreleasePool::drain().
+/// Drawing is the platform's (FrameLoop calls draw() with its renderer after the frame).
 /// While the animation is stopped mainLoop does nothing: no frame runs, the clock does not
 /// advance and input queued meanwhile is dropped.
 class Director {
@@ -78,10 +79,6 @@ public:
     void addFrameUpdatable(FrameUpdatable* u);
     void removeFrameUpdatable(FrameUpdatable* u);
 
-    /// Not owned; null draws nothing (headless).
-    void setRenderer(Renderer* r) { m_renderer = r; }
-    [[nodiscard]] Renderer* renderer() const { return m_renderer; }
-
     /// What a backend draws over the scene before the frame ends (the desktop's banner).
     using Overlay = std::function<void(Renderer&)>;
     /// The one drawing step, for the window, screenshots and benchmarks alike: the running scene
@@ -102,14 +99,6 @@ public:
 private:
     Director();
     ~Director();
-    struct QueuedInput {
-        bool touch = true;
-        TouchPhase phase = TouchPhase::Began;
-        int id = 0;
-        Vec2 pixel;
-        KeyCode key = KeyCode::None;
-        bool pressed = false;
-    };
     void applyPendingScene();
     void finishTransition();
     void endScene(Scene* s);
@@ -122,12 +111,11 @@ private:
     Scheduler m_scheduler;
     ActionManager m_actions;
     EventDispatcher m_events;
-    std::vector<QueuedInput> m_input;
-    std::vector<QueuedInput> m_inputNow;
+    std::vector<InputEvent> m_input;
+    std::vector<InputEvent> m_inputNow;
     std::vector<FrameUpdatable*> m_updatables;
     bool m_updatablesDirty = false;
     bool m_inUpdatables = false;
-    Renderer* m_renderer = nullptr;
     std::int64_t m_frame = 0;
     bool m_started = false; // a frame has run
     bool m_animating = true;

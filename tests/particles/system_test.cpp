@@ -482,10 +482,10 @@ TEST_F(ParticleSystemTest, ParticlesMoveWithTheNode) {
     layer->addChild(fx);
     rt.runFrames(1);
     RecordingRenderer r;
-    rt.director().setRenderer(&r);
+    rt.platform().drawEachFrame(true, &r);
     fx->setPosition(200, 100);
     rt.runFrames(1);
-    rt.director().setRenderer(nullptr);
+    rt.platform().drawEachFrame(false);
     // The particles drawn this frame sit where the node is now, not where they were born.
     ASSERT_FALSE(r.calls.empty());
     eng::Vec2 expected = rt.worldToPixels({200, 100});

@@ -268,6 +268,20 @@ TEST_F(FrameLoopTest, AQuitRequestEndsTheLoopBeforeTheFrameAndWritesTheStoreOnce
     EXPECT_EQ(eng::SettingsStore::instance().getInteger("temp"), 1) << "written to the data folder";
 }
 
+TEST_F(FrameLoopTest, AQuitWithNoFrameToComeWritesTheStoreAtOnceAndTheLoopStillEnds) {
+    eng::FrameLoop loop(m_platform);
+    launch(loop);
+    eng::SettingsStore::instance().setInteger("temp", 2);
+    loop.quitNow(); // a browser tab closing: no animation frame may follow
+    EXPECT_EQ(flushes(), 1);
+    const std::int64_t before = eng::Director::instance().frameIndex();
+    EXPECT_FALSE(loop.step());
+    EXPECT_EQ(eng::Director::instance().frameIndex(), before);
+    EXPECT_EQ(flushes(), 1);
+    eng::SettingsStore::instance().reset();
+    EXPECT_EQ(eng::SettingsStore::instance().getInteger("temp"), 2) << "written to the data folder";
+}
+
 TEST_F(FrameLoopTest, AQuitAskedDuringTheFrameSkipsItsDraw) {
     eng::FrameLoop loop(m_platform);
     launch(loop);

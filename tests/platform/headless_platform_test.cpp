@@ -3,6 +3,7 @@
 
 #include "platform/headless/HeadlessPlatform.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
+#include "render/SoftwareRenderer.hpp"
 #include "render/Texture.hpp"
 #include "scene/GLView.hpp"
 #include "scene/Scene.hpp"
@@ -15,6 +16,16 @@
 #include <vector>
 
 namespace {
+
+/// A 64 x 48 frame filled blue by one scaled sprite.
+void runBlueScene(eng::HeadlessRuntime& rt) {
+    auto* scene = eng::Scene::create();
+    auto* sprite = eng::Sprite::createWithTexture(eng::Texture::create(1, 1, {0, 0, 255, 255}, "blue"));
+    sprite->setScale(64, 48);
+    sprite->setPosition({32, 24});
+    scene->addChild(sprite);
+    rt.director().runWithScene(scene);
+}
 
 class Recorder : public eng::PlatformEvents {
 public:
@@ -96,12 +107,7 @@ TEST(HeadlessPlatform, ScreenshotsReportWhatWentWrongAndWriteNothingThen) {
     EXPECT_FALSE(rt.screenshot(dir.file("no-such-folder/shot.png"), error));
     EXPECT_FALSE(error.empty());
     // And a good one: the frame's size, the scene drawn.
-    auto* scene = eng::Scene::create();
-    auto* sprite = eng::Sprite::createWithTexture(eng::Texture::create(1, 1, {0, 0, 255, 255}, "blue"));
-    sprite->setScale(64, 48);
-    sprite->setPosition({32, 24});
-    scene->addChild(sprite);
-    rt.director().runWithScene(scene);
+    runBlueScene(rt);
     rt.runFrames(1);
     ASSERT_TRUE(rt.screenshot(dir.file("blue.png"), error)) << error;
     eng::RefPtr<eng::Texture> shot(eng::Texture::createFromFile(dir.file("blue.png"), "shot"));
@@ -109,6 +115,27 @@ TEST(HeadlessPlatform, ScreenshotsReportWhatWentWrongAndWriteNothingThen) {
     EXPECT_EQ(shot->width(), 64);
     EXPECT_EQ(shot->height(), 48);
     EXPECT_EQ(shot->pixels()[2], 255); // blue
+}
+
+// `--draw` and the benchmarks draw what the window shows: the scene, then the banner over it.
+TEST(HeadlessPlatform, EachFrameDrawnAsTheWindowDrawsItBannerIncluded) {
+    eng::HeadlessRuntime rt({64, 48});
+    rt.platform().banner().setStrip([] { return eng::Rect{0, 0, 64, 10}; });
+    runBlueScene(rt);
+    rt.platform().drawEachFrame(true);
+    rt.runFrames(1);
+    auto* drawn = dynamic_cast<eng::SoftwareRenderer*>(rt.platform().renderer());
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(drawn->width(), 64);
+    ASSERT_EQ(drawn->height(), 48);
+    const auto at = [&](int x, int y) {
+        return &drawn->pixels()[static_cast<std::size_t>((y * 64 + x) * 4)];
+    };
+    EXPECT_EQ(at(1, 2)[2], 255) << "the scene above the strip";
+    EXPECT_EQ(at(1, 46)[0], 33) << "the banner's dark strip at the bottom";
+    EXPECT_EQ(at(1, 46)[2], 43);
+    rt.platform().drawEachFrame(false);
+    EXPECT_EQ(rt.platform().renderer(), nullptr);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ TEST_F(SteadyState, FramesOfAScreenWithTimersMenusAndDrawingAllocateNothing) {
     }
     NullRenderer r;
     Director::instance().setOpenGLView(GLView::create("t"));
-    Director::instance().setRenderer(&r);
+    rt->platform().drawEachFrame(true, &r);
     ProbeLayer* layer = startScene();
     for (int i = 0; i < 50; ++i) {
         Sprite* s = Sprite::create(i % 2 ? "a.png" : "b.png");

@@ -89,7 +89,7 @@ TEST_F(DirectorTest, TraceNamesTheFirstLayerOfTheSceneAskedFor) {
 
 TEST_F(DirectorTest, RadialWipeShowsBothScenesKeepsTheOldOneAliveAndDropsInput) {
     RecordingRenderer r;
-    director().setRenderer(&r);
+    rt->platform().drawEachFrame(true, &r);
     ProbeLayer* oldLayer = nullptr;
     ProbeLayer* newLayer = nullptr;
     director().runWithScene(makeScene("old", "a.png", &oldLayer));
@@ -137,7 +137,7 @@ TEST_F(DirectorTest, RadialWipeShowsBothScenesKeepsTheOldOneAliveAndDropsInput) 
 
 TEST_F(DirectorTest, FadeGoesThroughBlack) {
     RecordingRenderer r;
-    director().setRenderer(&r);
+    rt->platform().drawEachFrame(true, &r);
     director().runWithScene(makeScene("old", "a.png"));
     rt->runFrames(1);
     director().replaceScene(TransitionFade::create(0.5, makeScene("new", "c.png")));

@@ -93,7 +93,7 @@ TEST_F(KeepView, AFadeDarkensTheWholeFrameNotOnlyTheDesignArea) {
     auto* view = GLView::create("t");
     view->setDesignResolutionSize(1024, 768, ResolutionPolicy::Keep);
     Director::instance().setOpenGLView(view);
-    Director::instance().setRenderer(&r);
+    rt->platform().drawEachFrame(true, &r);
     Director::instance().runWithScene(Scene::create());
     rt->runFrames(1);
     Director::instance().replaceScene(TransitionFade::create(0.5, Scene::create()));
@@ -103,7 +103,7 @@ TEST_F(KeepView, AFadeDarkensTheWholeFrameNotOnlyTheDesignArea) {
     EXPECT_NEAR(r.last.minY(), 0, 1e-2);
     EXPECT_NEAR(r.last.maxX(), 2400, 1e-2);
     EXPECT_NEAR(r.last.maxY(), 1080, 1e-2);
-    Director::instance().setRenderer(nullptr);
+    rt->platform().drawEachFrame(false);
 }
 
 TEST_F(KeepView, APictureIsReadFromItsWideTwinUnderTheVariantAndKeepsItsName) {

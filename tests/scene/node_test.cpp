@@ -112,7 +112,7 @@ TEST_F(NodeTest, DrawingFollowsZOrderWithNegativeChildrenBehindTheParent) {
     parent->addChild(front, 1);
     parent->addChild(behind, -1);
     layer->addChild(parent);
-    Director::instance().setRenderer(&r);
+    rt->platform().drawEachFrame(true, &r);
     rt->runFrames(1);
     EXPECT_EQ(r.textures(), (std::vector<std::string>{"b.png", "a.png", "c.png"}));
 
@@ -134,7 +134,7 @@ TEST_F(NodeTest, OpacityCascadesDownTheTree) {
     layer->addChild(parent);
     parent->setOpacity(128);
     child->setOpacity(128);
-    Director::instance().setRenderer(&r);
+    rt->platform().drawEachFrame(true, &r);
     rt->runFrames(1);
     ASSERT_EQ(r.calls.size(), 2u);
     EXPECT_NEAR(r.calls[0].alpha, 128.0 / 255, 1e-4);

@@ -90,7 +90,7 @@ TEST_F(SpriteTest, DrawSendsTheTextureWithOpacityThroughTheView) {
     s->setPosition({100, 50});
     s->setOpacity(51);
     layer->addChild(s);
-    Director::instance().setRenderer(&r);
+    rt->platform().drawEachFrame(true, &r);
     rt->runFrames(1);
     ASSERT_EQ(r.calls.size(), 1u);
     EXPECT_NEAR(r.calls[0].alpha, 0.2, 1e-4);

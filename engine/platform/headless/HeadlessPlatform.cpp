@@ -22,20 +22,11 @@ bool HeadlessPlatform::canOpenWindow(std::string* why) const {
 }
 
 void HeadlessPlatform::postTouch(TouchPhase phase, int id, Vec2 pixel) {
-    Posted p;
-    p.touch = true;
-    p.phase = phase;
-    p.id = id;
-    p.pixel = pixel;
-    m_posted.push_back(p);
+    m_posted.push_back(InputEvent::ofTouch(phase, id, pixel));
 }
 
 void HeadlessPlatform::postKey(KeyCode key, bool pressed) {
-    Posted p;
-    p.touch = false;
-    p.key = key;
-    p.pressed = pressed;
-    m_posted.push_back(p);
+    m_posted.push_back(InputEvent::ofKey(key, pressed));
 }
 
 void HeadlessPlatform::resize(Size framePixels, Insets safeArea) {
@@ -53,12 +44,8 @@ void HeadlessPlatform::pumpEvents(PlatformEvents& sink) {
         return;
     }
     m_pumping.swap(m_posted); // what the sink posts meanwhile waits for the next pump
-    for (const Posted& p : m_pumping) {
-        if (p.touch) {
-            sink.touch(p.phase, p.id, p.pixel);
-        } else {
-            sink.key(p.key, p.pressed);
-        }
+    for (const InputEvent& e : m_pumping) {
+        sink.deliver(e);
     }
     m_pumping.clear();
 }
@@ -79,29 +66,48 @@ bool HeadlessPlatform::runFrames(FrameStep& frame, int n) {
     return true;
 }
 
+Renderer& HeadlessPlatform::ownRenderer() {
+    if (m_surface) {
+        return m_surface->renderer();
+    }
+    if (!m_software) {
+        m_software = std::make_unique<SoftwareRenderer>();
+    }
+    return *m_software;
+}
+
+Renderer* HeadlessPlatform::renderer() {
+    if (!m_drawEachFrame) {
+        return nullptr;
+    }
+    return m_frameRenderer ? m_frameRenderer : &ownRenderer();
+}
+
+void HeadlessPlatform::drawEachFrame(bool on, Renderer* r) {
+    m_drawEachFrame = on;
+    m_frameRenderer = on ? r : nullptr;
+}
+
 bool HeadlessPlatform::screenshot(const std::string& file, std::string& error) {
     const Director::Overlay overlay = [this](Renderer& over) { drawOverlay(over); };
+    Renderer& r = ownRenderer();
+    if (!Director::instance().draw(r, overlay)) {
+        error = "there is no frame to draw";
+        return false;
+    }
     if (m_surface) {
         int width = 0;
         int height = 0;
-        if (!Director::instance().draw(m_surface->renderer(), overlay)) {
-            error = "there is no frame to draw";
-            return false;
-        }
         if (!m_surface->read(m_readBack, width, height, error)) {
             return false;
         }
         return writePng(file, width, height, m_readBack.data(), &error);
     }
-    if (!m_software) {
-        m_software = std::make_unique<SoftwareRenderer>();
-    }
-    SoftwareRenderer& r = *m_software;
-    if (!Director::instance().draw(r, overlay) || r.width() <= 0 || r.height() <= 0) {
+    if (m_software->width() <= 0 || m_software->height() <= 0) {
         error = "there is no frame to draw";
         return false;
     }
-    return writePng(file, r.width(), r.height(), r.pixels().data(), &error);
+    return writePng(file, m_software->width(), m_software->height(), m_software->pixels().data(), &error);
 }
 
 void HeadlessPlatform::setScreenshotSurface(std::unique_ptr<ScreenshotSurface> surface) {

@@ -27,9 +27,10 @@ public:
 
 /// Frames run as fast as they are asked for, each one 1/60 s on the virtual clock. Input is
 /// what the harness (or a script) posts; it reaches the game at the next frame's pump, in the
-/// order posted. Nothing is drawn per frame; a screenshot draws the frame at that moment with
-/// the software renderer (or the surface set instead). Sounds go to the recording backend, the bridge to the
-/// Java VM the process started (or none).
+/// order posted. Nothing is drawn per frame unless asked (drawEachFrame: `--draw`, the
+/// benchmarks); a screenshot draws the frame at that moment. Both draw with the platform's one
+/// renderer: the software renderer, or the surface set instead. Sounds go to the recording
+/// backend, the bridge to the Java VM the process started (or none).
 class HeadlessPlatform final : public Platform {
 public:
     explicit HeadlessPlatform(Size framePixels = {1024, 768});
@@ -56,7 +57,15 @@ public:
     [[nodiscard]] Insets safeArea() const override { return m_safe; }
     /// A window resized or a phone turned: the next pump reports it.
     void resize(Size framePixels, Insets safeArea = {});
-    [[nodiscard]] Renderer* renderer() override { return nullptr; }
+    /// Null unless drawEachFrame() is on: then the frame loop draws every changed frame, overlay
+    /// included, as the window does.
+    [[nodiscard]] Renderer* renderer() override;
+    /// Each frame is drawn from now on (`--draw`), with `r` if given (not owned; a probe in
+    /// tests), else with the platform's own renderer; off: nothing is drawn per frame.
+    void drawEachFrame(bool on, Renderer* r = nullptr);
+    /// What screenshots and drawEachFrame() draw with: the surface's renderer, else the
+    /// software renderer (made on first use, kept).
+    [[nodiscard]] Renderer& ownRenderer();
     void drawOverlay(Renderer& r) override { m_banner.draw(r); }
     void present() override {}
 
@@ -73,23 +82,16 @@ public:
     void setScreenshotSurface(std::unique_ptr<ScreenshotSurface> surface);
 
 private:
-    struct Posted {
-        bool touch = true;
-        TouchPhase phase = TouchPhase::Began;
-        int id = 0;
-        Vec2 pixel;
-        KeyCode key = KeyCode::None;
-        bool pressed = false;
-    };
-
     Size m_frame;
     Insets m_safe;
     bool m_resized = false;
     std::int64_t m_frames = 0;
-    std::vector<Posted> m_posted;
-    std::vector<Posted> m_pumping;
+    std::vector<InputEvent> m_posted;
+    std::vector<InputEvent> m_pumping;
     DesktopBanner m_banner;
-    std::unique_ptr<SoftwareRenderer> m_software; // made by the first screenshot, kept for the next
+    bool m_drawEachFrame = false;
+    Renderer* m_frameRenderer = nullptr;          // given to drawEachFrame, not owned
+    std::unique_ptr<SoftwareRenderer> m_software; // made on first use, kept for the next
     std::unique_ptr<ScreenshotSurface> m_surface;
     std::vector<std::uint8_t> m_readBack;
 };

@@ -3,40 +3,22 @@
 
 namespace eng {
 
-SdlInput::SdlInput() {
-    m_finger.fill(0);
-}
+namespace {
+// The mouse is one pointer of its own beside the fingers.
+constexpr std::int64_t kMouse = 0;
+constexpr auto kFinger = TouchIds::Kind::Finger;
+constexpr auto kMousePointer = TouchIds::Kind::Mouse;
+} // namespace
 
-int SdlInput::takeId() {
-    for (int i = 0; i < kMaxTouches; ++i) {
-        if (!m_used[static_cast<std::size_t>(i)]) {
-            m_used[static_cast<std::size_t>(i)] = true;
-            return i;
-        }
-    }
-    return -1;
-}
-
-int SdlInput::fingerSlot(SDL_FingerID finger) const {
-    for (int i = 0; i < kMaxTouches; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        if (m_used[k] && m_isFinger[k] && m_finger[k] == finger) {
-            return i;
-        }
-    }
-    return -1;
-}
+SdlInput::SdlInput() = default;
 
 void SdlInput::cancelAll(InputSink& sink) {
     for (int i = 0; i < kMaxTouches; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        if (m_used[k]) {
-            sink.touch(TouchPhase::Cancelled, i, m_last[k]);
-            m_used[k] = false;
-            m_isFinger[k] = false;
+        if (m_ids.held(i)) {
+            sink.touch(TouchPhase::Cancelled, i, m_last[static_cast<std::size_t>(i)]);
         }
     }
-    m_mouseId = -1;
+    m_ids.clear();
 }
 
 WindowSignal SdlInput::handle(const SDL_Event& e, Size windowPixels, InputSink& sink) {
@@ -66,62 +48,52 @@ WindowSignal SdlInput::handle(const SDL_Event& e, Size windowPixels, InputSink& 
         }
     case SDL_MOUSEBUTTONDOWN:
         // Touch screens also send mouse events for their fingers; the finger events count.
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && m_mouseId < 0) {
-            m_mouseId = takeId();
-            if (m_mouseId >= 0) {
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            const int id = m_ids.press(kMousePointer, kMouse);
+            if (id >= 0) {
                 const Vec2 p{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
-                m_last[static_cast<std::size_t>(m_mouseId)] = p;
-                sink.touch(TouchPhase::Began, m_mouseId, p);
+                m_last[static_cast<std::size_t>(id)] = p;
+                sink.touch(TouchPhase::Began, id, p);
             }
         }
         return WindowSignal::None;
     case SDL_MOUSEMOTION:
-        if (m_mouseId >= 0 && e.motion.which != SDL_TOUCH_MOUSEID) {
+        if (const int id = m_ids.find(kMousePointer, kMouse);
+            id >= 0 && e.motion.which != SDL_TOUCH_MOUSEID) {
             const Vec2 p{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
-            m_last[static_cast<std::size_t>(m_mouseId)] = p;
-            sink.touch(TouchPhase::Moved, m_mouseId, p);
+            m_last[static_cast<std::size_t>(id)] = p;
+            sink.touch(TouchPhase::Moved, id, p);
         }
         return WindowSignal::None;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && m_mouseId >= 0) {
-            const Vec2 p{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
-            sink.touch(TouchPhase::Ended, m_mouseId, p);
-            m_used[static_cast<std::size_t>(m_mouseId)] = false;
-            m_mouseId = -1;
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            if (const int id = m_ids.lift(kMousePointer, kMouse); id >= 0) {
+                const Vec2 p{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+                sink.touch(TouchPhase::Ended, id, p);
+            }
         }
         return WindowSignal::None;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
         const Vec2 p{e.tfinger.x * windowPixels.width, e.tfinger.y * windowPixels.height};
-        int id = fingerSlot(e.tfinger.fingerId);
         if (e.type == SDL_FINGERDOWN) {
-            if (id >= 0) {
-                return WindowSignal::None; // pressed twice without a lift: keep the first
-            }
-            id = takeId();
+            // Pressed twice without a lift: the first press holds.
+            const int id = m_ids.press(kFinger, e.tfinger.fingerId);
             if (id < 0) {
                 return WindowSignal::None;
             }
-            const auto k = static_cast<std::size_t>(id);
-            m_isFinger[k] = true;
-            m_finger[k] = e.tfinger.fingerId;
-            m_last[k] = p;
+            m_last[static_cast<std::size_t>(id)] = p;
             sink.touch(TouchPhase::Began, id, p);
             return WindowSignal::None;
         }
+        const int id = e.type == SDL_FINGERMOTION ? m_ids.find(kFinger, e.tfinger.fingerId)
+                                                  : m_ids.lift(kFinger, e.tfinger.fingerId);
         if (id < 0) {
             return WindowSignal::None;
         }
-        const auto k = static_cast<std::size_t>(id);
-        m_last[k] = p;
-        if (e.type == SDL_FINGERMOTION) {
-            sink.touch(TouchPhase::Moved, id, p);
-        } else {
-            sink.touch(TouchPhase::Ended, id, p);
-            m_used[k] = false;
-            m_isFinger[k] = false;
-        }
+        m_last[static_cast<std::size_t>(id)] = p;
+        sink.touch(e.type == SDL_FINGERMOTION ? TouchPhase::Moved : TouchPhase::Ended, id, p);
         return WindowSignal::None;
     }
     case SDL_KEYDOWN:

@@ -4,11 +4,11 @@
 #include "core/Math.hpp"
 #include "events/Event.hpp"
 #include "platform/Platform.hpp"
+#include "platform/TouchIds.hpp"
 
 #include <SDL_events.h>
 
 #include <array>
-#include <cstdint>
 
 namespace eng {
 
@@ -32,14 +32,8 @@ public:
     void cancelAll(InputSink& sink);
 
 private:
-    int takeId();
-    int fingerSlot(SDL_FingerID finger) const;
-
-    std::array<bool, kMaxTouches> m_used{};
-    std::array<SDL_FingerID, kMaxTouches> m_finger{};
-    std::array<bool, kMaxTouches> m_isFinger{};
+    TouchIds m_ids{kMaxTouches};
     std::array<Vec2, kMaxTouches> m_last{};
-    int m_mouseId = -1;
     bool m_backDown = false;
 };
 

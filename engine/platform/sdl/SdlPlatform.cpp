@@ -3,6 +3,7 @@
 
 #include "core/Clock.hpp"
 #include "core/Log.hpp"
+#include "platform/RendererChoice.hpp"
 #include "platform/sdl/SdlAudioBackend.hpp"
 #include "platform/sdl/SdlInput.hpp"
 #include "platform/sdl/SdlWindow.hpp"
@@ -39,43 +40,49 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const Options& o, std::string* 
     const int width = static_cast<int>(o.frame.width);
     const int height = static_cast<int>(o.frame.height);
     std::unique_ptr<SdlPlatform> p(new SdlPlatform());
+    p->m_frame = std::make_unique<SoftwareRenderer>();
     // The GPU unless told otherwise; without a context the software renderer draws instead.
-    std::string gpuError;
+    SdlPlatform& self = *p;
     std::string gpuName;
+    const MakeGpuRenderer makeGpu = [&](std::string& why) -> std::unique_ptr<Renderer> {
 #if TRELVASK_HAVE_GLES2
-    if (o.gpu) {
-        p->m_window.reset(SdlWindow::createGles(o.title, width, height, &gpuError));
-        if (p->m_window) {
-            if (std::unique_ptr<Gles2Renderer> gpu = Gles2Renderer::create(&gpuError)) {
-                gpu->warmUp(); // shaders compiled now, not in the first frame
-                gpuName = gpu->description();
-                p->m_gpu = std::move(gpu);
-            } else {
-                p->m_window.reset();
-            }
+        self.m_window.reset(SdlWindow::createGles(o.title, width, height, &why));
+        if (!self.m_window) {
+            return nullptr;
         }
-    }
+        std::unique_ptr<Gles2Renderer> gpu = Gles2Renderer::create(&why);
+        if (!gpu) {
+            self.m_window.reset();
+            return nullptr;
+        }
+        gpu->warmUp(); // shaders compiled now, not in the first frame
+        gpuName = gpu->description();
+        return gpu;
 #else
-    gpuError = "this build has no OpenGL ES renderer";
+        why = "this build has no OpenGL ES renderer";
+        return nullptr;
 #endif
-    if (!p->m_window) {
-        p->m_window.reset(SdlWindow::create(o.title, width, height, error));
-    }
-    if (!p->m_window) {
+    };
+    const RendererLine line = [&](const RendererChoice& c) {
+        if (c.gpu) {
+            return "Renderer: OpenGL ES 2.0 (" + gpuName + "), vsync " +
+                   (self.m_window->vsync() ? "on" : "off");
+        }
+        const std::string software =
+            "Renderer: software (" + std::to_string(self.m_frame->threads()) + " threads)";
+        return c.asked ? software + "; no OpenGL ES: " + c.why : software;
+    };
+    const MakeSoftwareSurface plainWindow = [&] {
+        self.m_window.reset(SdlWindow::create(o.title, width, height, error));
+        return self.m_window != nullptr;
+    };
+    RendererChoice choice = chooseRenderer(o.gpu, makeGpu, plainWindow, line);
+    if (!choice.ok) {
         return nullptr;
     }
+    p->m_gpu = std::move(choice.gpu);
     p->m_input = std::make_unique<SdlInput>();
     p->m_audio.reset(SdlAudioBackend::create());
-    p->m_frame = std::make_unique<SoftwareRenderer>();
-    if (p->m_gpu) {
-        log::write("Renderer: OpenGL ES 2.0 (%s), vsync %s", gpuName.c_str(),
-                   p->m_window->vsync() ? "on" : "off");
-    } else if (!o.gpu) {
-        log::write("Renderer: software (%u threads)", p->m_frame->threads());
-    } else {
-        log::write("Renderer: software (%u threads); no OpenGL ES: %s", p->m_frame->threads(),
-                   gpuError.c_str());
-    }
     return p;
 }
 

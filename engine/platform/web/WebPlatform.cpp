@@ -2,6 +2,7 @@
 #include "platform/web/WebPlatform.hpp"
 
 #include "core/Log.hpp"
+#include "platform/RendererChoice.hpp"
 #include "render/SoftwareRenderer.hpp"
 #include "render/gles2/Gles2Renderer.hpp"
 #include "scene/Director.hpp"
@@ -20,91 +21,53 @@
 
 namespace {
 
-eng::WebPlatform* g_platform = nullptr;
 constexpr const char* kCanvas = "#canvas";
 /// Seconds a lost WebGL context is waited for before the software renderer takes over.
 constexpr double kRestoreWait = 5.0;
 
 } // namespace
 
+// The page's side is web/site/platform.js; these only carry values across.
 // clang-format off
-EM_JS(void, web_page_init, (), {
-    Module.trelvaskLog = function(text) { ccall("trelvask_web_log", null, ["string"], [String(text)]); };
-    // The phone's Back button walks the history: keep one entry of ours on top and count each
-    // time it is taken as a Back key.
-    Module.trelvaskLeaving = false;
-    history.pushState({ trelvask: "back" }, "");
-    window.addEventListener("popstate", function() {
-        if (Module.trelvaskLeaving) return;
-        history.pushState({ trelvask: "back" }, "");
-        _trelvask_web_back();
-    });
-    window.addEventListener("pagehide", function(e) { _trelvask_web_page_left(e.persisted ? 1 : 0); });
-    window.addEventListener("pageshow", function(e) { if (e.persisted) _trelvask_web_page_back(); });
-    // The exit dialog's "yes": leave the page (close an installed app's window, else go back
-    // past our own history entries, else a blank page).
-    Module.trelvaskLeave = function() {
-        Module.trelvaskLeaving = true;
-        _trelvask_web_page_left(0);
-        try { window.close(); } catch (e) {}
-        history.go(-2);
-        setTimeout(function() { location.replace("about:blank"); }, 300);
-    };
-    // A new pixel ratio with the same CSS size (another screen, a zoom) fires no resize.
-    var watchRatio = function() {
-        var q = window.matchMedia("(resolution: " + window.devicePixelRatio + "dppx)");
-        q.addEventListener("change", function() { _trelvask_web_resized(); watchRatio(); }, { once: true });
-    };
-    watchRatio();
-    Module.trelvaskFrames = 0;
-    Module.trelvaskSteps = 0;
-    Module.trelvaskGameFrame = 0;
+EM_JS(void, web_page_init, (void* platform), {
+    trelvaskPlatform.init(Module, platform);
 });
 
-// For tests and measurements: the classified frame and the drawing buffer.
+EM_JS(void, web_page_detach, (), {
+    trelvaskPlatform.detach();
+});
+
 EM_JS(void, web_frame_sized, (int width, int height, int bufferWidth, int bufferHeight), {
-    Module.trelvaskFrame = [width, height];
-    Module.trelvaskBuffer = [bufferWidth, bufferHeight];
+    trelvaskPlatform.frameSized(width, height, bufferWidth, bufferHeight);
 });
 
-// What the tests wait on: engine steps run, and the game's frame number.
 EM_JS(void, web_frame_stepped, (int steps, double gameFrame), {
-    Module.trelvaskSteps += steps;
-    Module.trelvaskGameFrame = gameFrame;
+    trelvaskPlatform.frameStepped(steps, gameFrame);
 });
 
-// The page measures the insets (Module.trelvaskSafeArea, in CSS pixels); none without it.
 EM_JS(void, web_safe_area, (double* out), {
-    var s = Module.trelvaskSafeArea ? Module.trelvaskSafeArea() : null;
-    var v = s ? [s.left, s.top, s.right, s.bottom] : [0, 0, 0, 0];
-    for (var i = 0; i < 4; i++) HEAPF64[(out >> 3) + i] = Number(v[i]) || 0;
+    var v = trelvaskPlatform.safeArea();
+    for (var i = 0; i < 4; i++) HEAPF64[(out >> 3) + i] = v[i];
 });
 
 EM_JS(void, web_show_portrait, (int on), {
-    document.body.classList.toggle("portrait", !!on);
+    trelvaskPlatform.showPortrait(on);
 });
 
 EM_JS(int, web_confirm, (const char* text), {
-    return window.confirm(UTF8ToString(text)) ? 1 : 0;
+    return trelvaskPlatform.confirm(UTF8ToString(text)) ? 1 : 0;
 });
 
 EM_JS(void, web_blit, (const void* pixels, int width, int height), {
-    var canvas = Module.canvas;
-    var ctx = Module.trelvaskContext2d || (Module.trelvaskContext2d = canvas.getContext("2d"));
-    var data = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-    ctx.putImageData(new ImageData(data, width, height), 0, 0);
+    trelvaskPlatform.blit(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
 });
 
 EM_JS(void, web_set_title, (const char* title), {
-    document.title = UTF8ToString(title);
+    trelvaskPlatform.setTitle(UTF8ToString(title));
 });
 
 EM_JS(void, web_frame_presented, (const char* renderer), {
-    if (Module.trelvaskFrames++ === 0) {
-        Module.trelvaskRenderer = UTF8ToString(renderer);
-        Module.trelvaskFirstFrame = performance.now();
-        if (Module.onFirstFrame) Module.onFirstFrame();
-    }
+    if (trelvaskPlatform.presented()) trelvaskPlatform.firstFrame(UTF8ToString(renderer));
 });
 
 // After a restore the context's extensions are new objects: the GL layer looks them up again.
@@ -116,14 +79,8 @@ EM_JS(void, web_gl_restored, (int context), {
     }
 });
 
-// A canvas that had WebGL gives no 2D context: the software renderer draws on a fresh one.
 EM_JS(void, web_fresh_canvas, (const char* renderer), {
-    var old = Module.canvas;
-    var canvas = old.cloneNode(false);
-    old.parentNode.replaceChild(canvas, old);
-    Module.canvas = canvas;
-    Module.trelvaskContext2d = null;
-    Module.trelvaskRenderer = UTF8ToString(renderer);
+    trelvaskPlatform.freshCanvas(UTF8ToString(renderer));
 });
 
 // Each save is merged into the browser's storage by the page (web/site/storage.js).
@@ -150,28 +107,20 @@ EMSCRIPTEN_KEEPALIVE int trelvask_web_store_merge() {
     return eng::WebPlatform::mergeStored("/run/store/base", "/run/store/stored") ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void trelvask_web_back() {
-    if (g_platform) {
-        g_platform->onBack();
-    }
+EMSCRIPTEN_KEEPALIVE void trelvask_web_back(eng::WebPlatform* platform) {
+    platform->onBack();
 }
 
-EMSCRIPTEN_KEEPALIVE void trelvask_web_page_left(int persisted) {
-    if (g_platform) {
-        g_platform->onPageLeft(persisted != 0);
-    }
+EMSCRIPTEN_KEEPALIVE void trelvask_web_page_left(eng::WebPlatform* platform, int persisted) {
+    platform->onPageLeft(persisted != 0);
 }
 
-EMSCRIPTEN_KEEPALIVE void trelvask_web_resized() {
-    if (g_platform) {
-        g_platform->onResize();
-    }
+EMSCRIPTEN_KEEPALIVE void trelvask_web_resized(eng::WebPlatform* platform) {
+    platform->onResize();
 }
 
-EMSCRIPTEN_KEEPALIVE void trelvask_web_page_back() {
-    if (g_platform) {
-        g_platform->onPageBack();
-    }
+EMSCRIPTEN_KEEPALIVE void trelvask_web_page_back(eng::WebPlatform* platform) {
+    platform->onPageBack();
 }
 
 } // extern "C"
@@ -189,26 +138,6 @@ Vec2 clientToFrame(const WebPlatform& p, long clientX, long clientY) {
     const double sy = cssH > 0 ? frame.height / cssH : 1.0;
     return {static_cast<float>(static_cast<double>(clientX) * sx),
             static_cast<float>(static_cast<double>(clientY) * sy)};
-}
-
-// Browsers number fingers as they like (some with huge numbers): the game gets the lowest id
-// free while the finger is down, as a phone's pointer index.
-std::map<long, int> g_fingers;
-
-int fingerId(long identifier, bool starts) {
-    auto it = g_fingers.find(identifier);
-    if (it != g_fingers.end()) {
-        return it->second;
-    }
-    if (!starts) {
-        return -1;
-    }
-    int id = 0;
-    while (std::any_of(g_fingers.begin(), g_fingers.end(), [id](const auto& f) { return f.second == id; })) {
-        ++id;
-    }
-    g_fingers[identifier] = id;
-    return id;
 }
 
 EM_BOOL onTouchEvent(int type, const EmscriptenTouchEvent* e, void* user) {
@@ -233,32 +162,21 @@ EM_BOOL onTouchEvent(int type, const EmscriptenTouchEvent* e, void* user) {
         if (!t.isChanged) {
             continue;
         }
-        const int id = fingerId(t.identifier, phase == TouchPhase::Began);
-        if (id < 0) {
-            continue;
-        }
-        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
-            g_fingers.erase(t.identifier);
-        }
-        p->onTouch(phase, id, clientToFrame(*p, t.clientX, t.clientY));
+        p->onFinger(phase, t.identifier, clientToFrame(*p, t.clientX, t.clientY));
     }
     // Taken: no scrolling, no zoom, no mouse events made up after the touch.
     return EM_TRUE;
 }
 
-bool g_mouseDown = false;
-
 EM_BOOL onMouseEvent(int type, const EmscriptenMouseEvent* e, void* user) {
     auto* p = static_cast<WebPlatform*>(user);
     const Vec2 at = clientToFrame(*p, e->clientX, e->clientY);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e->button == 0) {
-        g_mouseDown = true;
-        p->onTouch(TouchPhase::Began, 0, at);
-    } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && g_mouseDown) {
-        p->onTouch(TouchPhase::Moved, 0, at);
-    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0 && g_mouseDown) {
-        g_mouseDown = false;
-        p->onTouch(TouchPhase::Ended, 0, at);
+        p->onMouse(TouchPhase::Began, at);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        p->onMouse(TouchPhase::Moved, at);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0) {
+        p->onMouse(TouchPhase::Ended, at);
     }
     return EM_FALSE;
 }
@@ -298,8 +216,7 @@ void animationFrame(void* user) {
 } // namespace
 
 WebPlatform::WebPlatform(Options options) : m_options(options) {
-    g_platform = this;
-    web_page_init();
+    web_page_init(this);
     listenCanvas();
     // Move and release on the whole page, so a drag that leaves the canvas still ends.
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouseEvent);
@@ -324,9 +241,7 @@ WebPlatform::~WebPlatform() {
     if (m_gl > 0) {
         emscripten_webgl_destroy_context(m_gl);
     }
-    if (g_platform == this) {
-        g_platform = nullptr;
-    }
+    web_page_detach();
 }
 
 void WebPlatform::listenCanvas() {
@@ -355,12 +270,8 @@ void WebPlatform::pumpEvents(PlatformEvents& sink) {
         m_resized = false;
         sink.resized();
     }
-    for (const Queued& q : m_queue) {
-        if (q.touch) {
-            sink.touch(q.phase, q.id, q.pixel);
-        } else {
-            sink.key(q.key, q.pressed);
-        }
+    for (const InputEvent& e : m_queue) {
+        sink.deliver(e);
     }
     m_queue.clear();
 }
@@ -400,31 +311,38 @@ void WebPlatform::onAnimationFrame(double nowSeconds) {
 Renderer* WebPlatform::renderer() {
     if (!m_rendererChosen) {
         m_rendererChosen = true;
-        EmscriptenWebGLContextAttributes attrs;
-        emscripten_webgl_init_context_attributes(&attrs);
-        attrs.alpha = EM_FALSE; // the frame is opaque
-        attrs.depth = EM_FALSE;
-        attrs.stencil = EM_FALSE; // the wipe's mask is a test in the shader
-        attrs.antialias = EM_FALSE;
-        attrs.premultipliedAlpha = EM_TRUE;
-        attrs.preserveDrawingBuffer = EM_FALSE;
-        attrs.majorVersion = 1;
-        attrs.minorVersion = 0;
-        std::string why = "the browser gives no WebGL context";
-        m_gl = emscripten_webgl_create_context(kCanvas, &attrs);
-        if (m_gl > 0 && emscripten_webgl_make_context_current(m_gl) == EMSCRIPTEN_RESULT_SUCCESS) {
-            m_gpu = Gles2Renderer::create(&why);
-        }
-        if (m_gpu) {
-            emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, contextLostEvent);
-            emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, contextRestoredEvent);
-        }
-        if (!m_gpu) {
-            if (m_gl > 0) {
+        const MakeGpuRenderer makeGpu = [this](std::string& why) -> std::unique_ptr<Renderer> {
+            EmscriptenWebGLContextAttributes attrs;
+            emscripten_webgl_init_context_attributes(&attrs);
+            attrs.alpha = EM_FALSE; // the frame is opaque
+            attrs.depth = EM_FALSE;
+            attrs.stencil = EM_FALSE; // the wipe's mask is a test in the shader
+            attrs.antialias = EM_FALSE;
+            attrs.premultipliedAlpha = EM_TRUE;
+            attrs.preserveDrawingBuffer = EM_FALSE;
+            attrs.majorVersion = 1;
+            attrs.minorVersion = 0;
+            why = "the browser gives no WebGL context";
+            std::unique_ptr<Gles2Renderer> gpu;
+            m_gl = emscripten_webgl_create_context(kCanvas, &attrs);
+            if (m_gl > 0 && emscripten_webgl_make_context_current(m_gl) == EMSCRIPTEN_RESULT_SUCCESS) {
+                gpu = Gles2Renderer::create(&why);
+            }
+            if (!gpu && m_gl > 0) {
                 emscripten_webgl_destroy_context(m_gl);
                 m_gl = 0;
             }
-            log::write("web: drawing with the software renderer: %s", why.c_str());
+            return gpu;
+        };
+        // The page says which renderer draws (Module.trelvaskRenderer); the log only a fallback.
+        const RendererLine line = [](const RendererChoice& c) {
+            return c.gpu ? std::string() : "web: drawing with the software renderer: " + c.why;
+        };
+        RendererChoice choice = chooseRenderer(true, makeGpu, nullptr, line);
+        m_gpu.reset(static_cast<Gles2Renderer*>(choice.gpu.release()));
+        if (m_gpu) {
+            emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, contextLostEvent);
+            emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, contextRestoredEvent);
         }
     }
     if (m_contextLost) {
@@ -533,14 +451,41 @@ void WebPlatform::onTouch(TouchPhase phase, int id, Vec2 pixel) {
     } else if (m_down.erase(id) == 0) {
         return;
     }
-    m_queue.push_back({true, phase, id, pixel, KeyCode::None, false});
+    m_queue.push_back(InputEvent::ofTouch(phase, id, pixel));
+}
+
+void WebPlatform::onFinger(TouchPhase phase, long identifier, Vec2 pixel) {
+    // A finger pressed again without a lift keeps its id.
+    int id = m_fingers.find(TouchIds::Kind::Finger, identifier);
+    if (id < 0 && phase == TouchPhase::Began) {
+        id = m_fingers.press(TouchIds::Kind::Finger, identifier);
+    }
+    if (id < 0) {
+        return;
+    }
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+        m_fingers.lift(TouchIds::Kind::Finger, identifier);
+    }
+    onTouch(phase, id, pixel);
+}
+
+void WebPlatform::onMouse(TouchPhase phase, Vec2 pixel) {
+    // The mouse is touch 0 beside the fingers' own ids, as a phone's pointer index 0.
+    if (phase == TouchPhase::Began) {
+        m_mouseDown = true;
+    } else if (!m_mouseDown) {
+        return;
+    } else if (phase != TouchPhase::Moved) {
+        m_mouseDown = false;
+    }
+    onTouch(phase, 0, pixel);
 }
 
 void WebPlatform::onKey(KeyCode key, bool pressed) {
     if (m_options.scripted || paused()) {
         return;
     }
-    m_queue.push_back({false, TouchPhase::Began, 0, {}, key, pressed});
+    m_queue.push_back(InputEvent::ofKey(key, pressed));
 }
 
 void WebPlatform::onBack() {
@@ -611,8 +556,6 @@ void WebPlatform::onPageLeft(bool mayComeBack) {
     m_hidden = true;
     if (!mayComeBack) {
         m_quit = true;
-        // No animation frame may come to end the loop: what the player earned is written now.
-        SettingsStore::instance().flush();
     }
     deliverLifecycle();
 }
@@ -658,11 +601,11 @@ bool WebPlatform::mergeStored(const std::string& basePath, const std::string& st
 }
 
 void WebPlatform::deliverLifecycle() {
-    if (!m_sink || m_options.scripted) {
+    if (!m_sink) {
         return;
     }
     const bool nowPaused = paused();
-    if (nowPaused != m_sinkPaused) {
+    if (!m_options.scripted && nowPaused != m_sinkPaused) {
         m_sinkPaused = nowPaused;
         if (nowPaused) {
             // Fingers down when the page goes are lifted for the game.
@@ -671,8 +614,8 @@ void WebPlatform::deliverLifecycle() {
             }
             m_down.clear();
             m_queue.clear();
-            g_mouseDown = false;
-            g_fingers.clear();
+            m_mouseDown = false;
+            m_fingers.clear();
             m_sink->background();
         } else {
             m_sink->foreground();
@@ -680,7 +623,9 @@ void WebPlatform::deliverLifecycle() {
     }
     if (m_quit && !m_quitDelivered) {
         m_quitDelivered = true;
-        m_sink->quitRequested();
+        // No animation frame may come to end the loop: the frame loop writes what the player
+        // earned now.
+        m_sink->quitNow();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "bridge/web/WebAppSide.hpp"
 #include "platform/FrameLoop.hpp"
 #include "platform/Platform.hpp"
+#include "platform/TouchIds.hpp"
 #include "platform/web/ScaledRenderer.hpp"
 #include "platform/web/WebAudioBackend.hpp"
 
@@ -87,8 +88,13 @@ public:
     /// The page is paused: hidden, left, or held upright.
     [[nodiscard]] bool paused() const { return m_hidden || m_portrait; }
 
-    // Called from the page's event handlers.
+    // Called from the page's event handlers (web/site/platform.js and the html5 callbacks).
+    /// A touch with the game's id (the input of a playing, shown page only).
     void onTouch(TouchPhase phase, int id, Vec2 pixel);
+    /// A finger under the browser's identifier: the lowest free id while it is down.
+    void onFinger(TouchPhase phase, long identifier, Vec2 pixel);
+    /// The mouse's left button: touch 0.
+    void onMouse(TouchPhase phase, Vec2 pixel);
     void onKey(KeyCode key, bool pressed);
     void onBack();
     void onResize();
@@ -110,14 +116,9 @@ public:
     static bool mergeStored(const std::string& basePath, const std::string& storedPath);
 
 private:
-    struct Queued {
-        bool touch = true;
-        TouchPhase phase = TouchPhase::Began;
-        int id = 0;
-        Vec2 pixel;
-        KeyCode key = KeyCode::None;
-        bool pressed = false;
-    };
+    /// More fingers than any screen reports.
+    static constexpr int kMaxFingers = 64;
+
     /// Tells the sink about a change of pause or a quit as soon as it happens: a hidden page
     /// gets no animation frames to carry it.
     void deliverLifecycle();
@@ -135,8 +136,10 @@ private:
     bool m_quit = false;
     bool m_quitDelivered = false;
     bool m_resized = false;
-    std::vector<Queued> m_queue;
+    std::vector<InputEvent> m_queue;
     std::map<int, Vec2> m_down; // touches in progress: id -> last pixel
+    TouchIds m_fingers{kMaxFingers};
+    bool m_mouseDown = false;
     PlatformEvents* m_sink = nullptr;
     FrameStep* m_frameStep = nullptr;
     FramePacer m_pacer;
