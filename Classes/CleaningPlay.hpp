@@ -143,7 +143,7 @@ public:
                 d = true;
             }
         }
-        setting_panel_open_mode = 3;
+        setting_panel_open_mode = strip::kOpenRight;
         Setting_Playarea* panel = Setting_Playarea::create();
         *T.panelGlobal = panel;
         if (panel) {
