@@ -35,20 +35,20 @@ struct Point {
 inline constexpr int kMaxTrash = 8;
 inline constexpr int kMaxDirt = 3;
 
-/// How the two levels differ.
+/// How the two levels differ, each list next to its count.
 struct Table {
     const char* roomPicture;
     Setting_Playarea** panelGlobal; // where the level keeps its settings panel
     int trashCount;                 // N
-    const char* trashFormat;        // picture of piece i
+    std::array<TrashHome, kMaxTrash> trashHomes;
+    const char* trashFormat; // picture of piece i
     bool trashPulse;
     int dirtCount; // D
-    bool markers;  // a `dust_hint` over each spot and a `dust_dirty` flag per spot (level 1)
+    std::array<Point, kMaxDirt> dirtPoints;
     std::array<const char*, kMaxDirt> dirtPictures;
+    bool markers; // a `dust_hint` over each spot and a `dust_dirty` flag per spot (level 1)
     const char* toolPicture;
     int handZ;
-    std::array<TrashHome, kMaxTrash> trashHomes;
-    std::array<Point, kMaxDirt> dirtPoints;
 };
 
 // --- constants of the play
