@@ -19,3 +19,7 @@ public:
     void Towel_clicked(float) { tap(9); }
     void Window_clicked(float) { tap(10); }
 };
+
+namespace decoration {
+template <> const Room<BathRoomDecoration>& room<BathRoomDecoration>();
+} // namespace decoration

@@ -85,8 +85,8 @@ inline constexpr Point kIntoBin{120.0f, 150.0f};
 inline constexpr Point kHandStart{320.316589f, 272.184265f};
 inline constexpr Point kHandNearBin{172.559647f, 279.008514f};
 inline constexpr Point kHandFloor{350.316589f, 272.184265f};
-inline constexpr float kHandRotation = 245.0f; // pointing down at the floor
-// Far right of every window until the first touch (its y is scaled by sy twice, as it always was).
+inline constexpr float kHandRotation = 245.0f; // degrees
+// Far right of every window until the first touch (its y is scaled by sy twice: out of sight either way).
 inline constexpr Point kProbeParked{927000.0f, 426.0f};
 inline constexpr float kProbeHitScale = 3.0f;           // the finger's hit area: three times the picture
 inline constexpr Point kMarkerAway{12000.0f, 12000.0f}; // not scaled

@@ -17,3 +17,7 @@ public:
     void Wall_clicked(float) { tap(8); }
     void Window_clicked(float) { tap(9); }
 };
+
+namespace decoration {
+template <> const Room<RoomDecoration>& room<RoomDecoration>();
+} // namespace decoration
