@@ -1,8 +1,9 @@
-// The play of the two cleaning levels, written once: scene building, trash, tool, dirt, praise and
-// completion, over each level's table of differences and its own fields.
+// The base of the two cleaning levels: their fields and their play (scene building, trash, tool, dirt,
+// praise and completion), written once over each level's table of differences.
 #pragma once
 
 #include "Globals.hpp"
+#include "Level_Screen.hpp"
 #include "ScreenScaffold.hpp"
 #include "Setting_Playarea.hpp"
 
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
 
 namespace cleaning {
 
@@ -22,7 +24,7 @@ namespace cleaning {
 struct TrashHome {
     float x;
     float y;
-    float offset;
+    float offset = 0; // window units, not scaled
 };
 
 struct Point {
@@ -33,20 +35,20 @@ struct Point {
 inline constexpr int kMaxTrash = 8;
 inline constexpr int kMaxDirt = 3;
 
-/// How the two levels differ.
+/// How the two levels differ, each list next to its count.
 struct Table {
     const char* roomPicture;
     Setting_Playarea** panelGlobal; // where the level keeps its settings panel
     int trashCount;                 // N
-    const char* trashFormat;        // picture of piece i
+    std::array<TrashHome, kMaxTrash> trashHomes;
+    const char* trashFormat; // picture of piece i
     bool trashPulse;
     int dirtCount; // D
-    bool markers;  // a `dust_hint` over each spot and a `dust_dirty` flag per spot (level 1)
+    std::array<Point, kMaxDirt> dirtPoints;
     std::array<const char*, kMaxDirt> dirtPictures;
+    bool markers; // a `dust_hint` over each spot and a `dust_dirty` flag per spot (level 1)
     const char* toolPicture;
     int handZ;
-    std::array<TrashHome, kMaxTrash> trashHomes;
-    std::array<Point, kMaxDirt> dirtPoints;
 };
 
 // --- constants of the play
@@ -69,7 +71,24 @@ inline constexpr int kDustbinZ = 10;
 inline constexpr int kToolZ = 50;
 inline constexpr int kToolHeldZ = 5000;
 inline constexpr int kPanelZ = 9000;
+inline constexpr int kPraiseZ = 100;
 inline constexpr Point kToolHome{1005.189941f, 400.655457f};
+inline constexpr Point kCentre{512.0f, 384.0f}; // of the 1024 x 768 frame: room and celebration
+inline constexpr Point kPanelAt{0.0f, 600.0f};
+inline constexpr Point kDustbin{114.654915f, 130.253235f}; // back and front; the drop praise's fallback
+inline constexpr Point kLid{60.743607f, 184.164551f};
+inline constexpr Point kMouth{142.608932f, 192.151398f}; // the hidden drop zone
+// A binned piece drops in over the rim, then shrinks into the bin.
+inline constexpr Point kOverRim{115.0f, 250.0f};
+inline constexpr Point kIntoBin{120.0f, 150.0f};
+// The hint hand's y coordinates are fixed, its x follows the window (factor sx).
+inline constexpr Point kHandStart{320.316589f, 272.184265f};
+inline constexpr Point kHandNearBin{172.559647f, 279.008514f};
+inline constexpr Point kHandFloor{350.316589f, 272.184265f};
+inline constexpr float kHandRotation = 245.0f; // degrees
+// Far right of every window until the first touch (its y is scaled by sy twice: out of sight either way).
+inline constexpr Point kProbeParked{927000.0f, 426.0f};
+inline constexpr float kProbeHitScale = 3.0f;           // the finger's hit area: three times the picture
 inline constexpr Point kMarkerAway{12000.0f, 12000.0f}; // not scaled
 inline constexpr float kDustbinSlide = 250.0f;
 inline constexpr int kPraiseKinds = 5;
@@ -84,103 +103,98 @@ void applyLevelOpenRule();
 /// A sprite of the level's pictures, or null with the loader's log line (the level plays on).
 [[nodiscard]] eng::Sprite* picture(const char* file);
 
-/// The play, over a level class `C` with the fields of a cleaning level and a static `table`.
-/// `C` names `Play<C>` a friend for the scaffold's protected helpers.
-template <class C> struct Play {
-    static constexpr const Table& T = C::table;
+/// A dirt marker over each spot and a flag per spot (the level 1 table's `markers`).
+struct Markers {
+    eng::Sprite* dust_hint[kMaxDirt] = {};
+    bool dust_dirty[kMaxDirt] = {};
+};
+struct NoMarkers {};
+
+/// The base of a cleaning level class `C` with the table `T`: the given fields and the whole play.
+template <class C, const Table& T>
+class Level : public ScreenLayer, public std::conditional_t<T.markers, Markers, NoMarkers> {
+public:
     static_assert(T.trashCount >= 1 && T.trashCount <= kMaxTrash);
     static_assert(T.dirtCount >= 1 && T.dirtCount <= kMaxDirt);
     static_assert(!T.markers || T.dirtCount == 3, "the markers go with the three spots of level 1");
 
-    [[nodiscard]] static eng::Vec2 dp(float x, float y) { return scaffold::designPoint(x, y); }
+    using Base = Level;
+    static constexpr const Table& table = T;
+    static constexpr int N = T.trashCount;
+    static constexpr int D = T.dirtCount;
+
+    static C* create() { return scaffold::create<C>(); }
+    static eng::Scene* createScene() { return scaffold::createScene<C>(); }
+
     [[nodiscard]] static eng::Vec2 trashHome(int i) {
         const TrashHome& h = T.trashHomes[static_cast<std::size_t>(i - 1)];
         return {scaffold::sx() * h.x, scaffold::sy() * h.y - h.offset};
     }
-    static void windowScale(eng::Node* n) { n->setScale(scaffold::sx(), scaffold::sy()); }
-    static eng::ActionInterval* pulse(float low, float seconds) {
-        const float m = scaffold::uniform();
-        return eng::Sequence::create(
-            {eng::ScaleTo::create(seconds, low * m), eng::ScaleTo::create(seconds, m)});
-    }
 
-    // --- building
-
-    static bool init(C& c) {
-        if (!c.eng::Layer::init()) {
+    bool init() override {
+        if (!eng::Layer::init()) {
             return false;
         }
-        c.setAnchorPoint({0.5f, 1.0f});
-        c.touch_log_no = 1;
-        c.trash_collected = 0;
+        setAnchorPoint({0.5f, 1.0f});
+        touch_log_no = 1;
+        trash_collected = 0;
         if constexpr (T.markers) {
-            for (bool& d : c.dust_dirty) {
+            for (bool& d : this->dust_dirty) {
                 d = true;
             }
         }
-        setting_panel_open_mode = 3;
+        setting_panel_open_mode = strip::kOpenRight;
         Setting_Playarea* panel = Setting_Playarea::create();
         *T.panelGlobal = panel;
         if (panel) {
-            panel->setPosition(dp(0, 600));
+            panel->setPosition(dp(kPanelAt));
             panel->is_open = false;
-            c.addChild(panel, kPanelZ);
-            c.pinToEdge(panel, ScreenLayer::Edge::Left);
+            addChild(panel, kPanelZ);
+            pinToEdge(panel, ScreenLayer::Edge::Left);
         }
-        c.room_bg = picture(T.roomPicture);
-        if (c.room_bg) {
-            c.room_bg->setPosition(dp(512, 384));
-            windowScale(c.room_bg);
-            c.addChild(c.room_bg, 0);
+        room_bg = picture(T.roomPicture);
+        if (room_bg) {
+            room_bg->setPosition(dp(kCentre));
+            windowScale(room_bg);
+            addChild(room_bg, 0);
         }
-        c.world_Design(1.0f);
-        c.tool_create(1.0f);
-        c.listenTouches(&c);
-        c.setKeypadEnabled(true);
-        c.setKeyboardEnabled(true);
-        c.startViewScale();
+        world_Design(1.0f);
+        tool_create(1.0f);
+        listenTouches(this);
+        setKeypadEnabled(true);
+        setKeyboardEnabled(true);
+        startViewScale();
         return true;
     }
 
-    static eng::Sprite* add(C& c, const char* file, eng::Vec2 at, int z) {
-        eng::Sprite* s = picture(file);
-        if (s) {
-            s->setPosition(at);
-            windowScale(s);
-            c.addChild(s, z);
-        }
-        return s;
-    }
-
-    static void world_Design(C& c) {
+    void world_Design(float) {
         const float sx = scaffold::sx();
-        c.hint_hand = add(c, "Indication_Hand.png", {sx * 320.316589f, 272.184265f}, T.handZ);
-        if (c.hint_hand) {
-            c.hint_hand->setRotation(245);
-            // The hand's y coordinates are fixed, its x follows the window.
-            const eng::Vec2 near_bin{sx * 172.559647f, 279.008514f};
-            const eng::Vec2 floor{sx * 350.316589f, 272.184265f};
-            c.hint_hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        hint_hand = add("Indication_Hand.png", {sx * kHandStart.x, kHandStart.y}, T.handZ);
+        if (hint_hand) {
+            hint_hand->setRotation(kHandRotation);
+            const eng::Vec2 near_bin{sx * kHandNearBin.x, kHandNearBin.y};
+            const eng::Vec2 floor{sx * kHandFloor.x, kHandFloor.y};
+            hint_hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
                 {eng::MoveTo::create(1.0f, near_bin), eng::MoveTo::create(0.0f, floor),
                  eng::MoveTo::create(1.0f, near_bin), eng::MoveTo::create(0.0f, floor)})));
         }
-        c.dustbin_back = add(c, "Cleaning_view_Dustbin_Back.png", dp(114.654915f, 130.253235f), kDustbinZ);
-        c.dustbin_front = add(c, "Cleaning_view_Dustbin.png", dp(114.654915f, 130.253235f), kDustbinZ);
-        c.dustbin_cap = add(c, "Cleaning_view_Dusbin-Cap.png", dp(60.743607f, 184.164551f), kDustbinZ);
-        if (c.dustbin_cap) {
-            c.dustbin_cap->setAnchorPoint({0.1f, 0.85f}); // the lid's hinge
+        dustbin_back = add("Cleaning_view_Dustbin_Back.png", dp(kDustbin), kDustbinZ);
+        dustbin_front = add("Cleaning_view_Dustbin.png", dp(kDustbin), kDustbinZ);
+        dustbin_cap = add("Cleaning_view_Dusbin-Cap.png", dp(kLid), kDustbinZ);
+        if (dustbin_cap) {
+            dustbin_cap->setAnchorPoint({0.1f, 0.85f}); // the lid's hinge
         }
-        c.dustbin_mouth = add(c, "Cleaning_view_Trash 3.png", dp(142.608932f, 192.151398f), kDustbinZ);
-        if (c.dustbin_mouth) {
-            c.dustbin_mouth->setVisible(false);
+        dustbin_mouth = add("Cleaning_view_Trash 3.png", dp(kMouth), kDustbinZ);
+        if (dustbin_mouth) {
+            dustbin_mouth->setVisible(false);
         } else {
             eng::log::write("cleaning: no drop zone, the trash cannot be binned");
         }
         char name[64];
-        for (int i = 1; i <= T.trashCount; ++i) {
+        for (int i = 1; i <= N; ++i) {
             std::snprintf(name, sizeof name, T.trashFormat, i);
-            eng::Sprite* s = add(c, name, trashHome(i), kTrashZ);
-            c.image_garbauge[i] = s;
+            eng::Sprite* s = add(name, trashHome(i), kTrashZ);
+            image_garbauge[i] = s;
             if (!s) {
                 continue;
             }
@@ -189,61 +203,213 @@ template <class C> struct Play {
                 s->runAction(eng::RepeatForever::create(pulse(0.7f, 1.0f)));
             }
         }
-        for (int k = 0; k < T.dirtCount; ++k) {
+        for (int k = 0; k < D; ++k) {
             const Point at = T.dirtPoints[static_cast<std::size_t>(k)];
-            c.dust_spot[k] = add(c, T.dirtPictures[static_cast<std::size_t>(k)], dp(at.x, at.y), kDustbinZ);
+            dust_spot[k] = add(T.dirtPictures[static_cast<std::size_t>(k)], dp(at), kDustbinZ);
             if constexpr (T.markers) {
                 // A spot that is not there has nothing to clean.
-                if (!c.dust_spot[k]) {
-                    c.dust_dirty[k] = false;
+                if (!dust_spot[k]) {
+                    this->dust_dirty[k] = false;
                 }
-                c.dust_hint[k] = add(c, "Surgery_hint.png", dp(at.x, at.y), kDustbinZ);
-                if (c.dust_hint[k]) {
-                    c.dust_hint[k]->setVisible(false);
-                    c.dust_hint[k]->runAction(eng::RepeatForever::create(pulse(0.6f, 0.5f)));
+                eng::Sprite*& hint = this->dust_hint[k];
+                hint = add("Surgery_hint.png", dp(at), kDustbinZ);
+                if (hint) {
+                    hint->setVisible(false);
+                    hint->runAction(eng::RepeatForever::create(pulse(0.6f, 0.5f)));
                 }
-            } else if (!c.dust_spot[k]) {
+            } else if (!dust_spot[k]) {
                 eng::log::write("cleaning: no dirt spot, the room cannot be finished");
             }
         }
-        c.clean_tool = add(c, T.toolPicture, dp(kToolHome.x, kToolHome.y), kToolZ);
-        if (c.clean_tool) {
-            c.clean_tool->setAnchorPoint({0.9f, 0.9f}); // the end the player holds
-            c.clean_tool->setOpacity(kToolAsleep);
+        clean_tool = add(T.toolPicture, dp(kToolHome), kToolZ);
+        if (clean_tool) {
+            clean_tool->setAnchorPoint({0.9f, 0.9f}); // the end the player holds
+            clean_tool->setOpacity(kToolAsleep);
         } else {
             eng::log::write("cleaning: no cleaning tool, the dirt cannot be wiped");
         }
     }
 
-    static void tool_create(C& c) {
-        c.touch_probe = picture("Care_View_Snot.png");
-        if (!c.touch_probe) {
+    void tool_create(float) {
+        touch_probe = picture("Care_View_Snot.png");
+        if (!touch_probe) {
             eng::log::write("cleaning: no touch probe, nothing can be binned or wiped");
             return;
         }
         const float sx = scaffold::sx();
         const float sy = scaffold::sy();
-        c.touch_probe->setPosition(sx * 927000.0f, sy * sy * 426.0f);
-        c.touch_probe->setVisible(false);
-        c.touch_probe->setScale(3 * sx, 3 * sy); // the finger's hit area: three times the picture
-        c.addChild(c.touch_probe, kTrashZ);
+        touch_probe->setPosition(sx * kProbeParked.x, sy * sy * kProbeParked.y);
+        touch_probe->setVisible(false);
+        touch_probe->setScale(kProbeHitScale * sx, kProbeHitScale * sy);
+        addChild(touch_probe, kTrashZ);
     }
 
     // --- touches (p: the touch in the layer's own space)
 
-    static void placeProbeUnderTool(C& c, eng::Vec2 p) {
-        if (c.touch_probe) {
-            c.touch_probe->setPosition(p.x, p.y - kProbeBelow * scaffold::sy());
+    bool onTouchBegan(eng::Touch* touch, eng::Event*) override {
+        const eng::Vec2 p = touchInLayer(touch);
+        for (int i = 1; i <= N; ++i) {
+            eng::Sprite* s = image_garbauge[i];
+            if (s && s->tag() == kOnFloor && s->boundingBox().containsPoint(p)) {
+                s->setPosition(p);
+                if constexpr (T.trashPulse) {
+                    s->stopAllActions(); // keeps the size it had at this instant
+                }
+                selected_trash = i;
+                openLid();
+                break;
+            }
+        }
+        eng::Sprite* tool = clean_tool;
+        if (tool && tool->opacity() == kToolAwake && tool->boundingBox().containsPoint(p)) {
+            tool->stopAllActions();
+            tool->setPosition(p);
+            placeProbeUnderTool(p);
+            tool_held = true;
+            if (dust_spot[0]) {
+                wipe(dust_spot[0], kPickUpWipe);
+            }
+        }
+        return true;
+    }
+
+    void onTouchesMoved(eng::Touch* touch, eng::Event*) {
+        const eng::Vec2 p = touchInLayer(touch);
+        // Part A: the tool.
+        if (tool_held && clean_tool) {
+            carryTool(p);
+            rubMarkers();
+        }
+        // Part B: the piece carried.
+        const int i = selected_trash;
+        if (i < 1 || i > N) {
+            return;
+        }
+        eng::Sprite* piece = image_garbauge[i];
+        if (!piece || piece->tag() != kOnFloor) {
+            return;
+        }
+        piece->setPosition(p);
+        if (touch_probe) {
+            touch_probe->setPosition(p);
+        }
+        openLid();
+        if (probeMeets(dustbin_mouth)) {
+            bin(i);
         }
     }
-    static void openLid(C& c) {
-        if (c.dustbin_cap) {
-            c.dustbin_cap->stopAllActions();
-            c.dustbin_cap->setRotation(kLidOpen);
+
+    void onTouchesEnded(eng::Touch* touch, eng::Event*) {
+        if (selected_trash >= 1 && selected_trash <= N) {
+            if (dustbin_cap) {
+                dustbin_cap->runAction(
+                    eng::Sequence::create({eng::DelayTime::create(0.0f), eng::RotateTo::create(0.5f, 0.0f)}));
+            }
+            selected_trash = kBinned;
+            // Every piece goes home, the binned ones too (they stay at scale 0).
+            for (int k = 1; k <= N; ++k) {
+                if (image_garbauge[k]) {
+                    image_garbauge[k]->setPosition(trashHome(k));
+                }
+            }
+        }
+        if (tool_held) {
+            tool_held = false;
+            if (clean_tool) {
+                clean_tool->setPosition(dp(kToolHome));
+            }
+        }
+        const eng::Vec2 at = touch->location();
+        eng::log::write("image_garbauge[%d]->setPosition(Vec2(POSX*%2f,%2f));", touch_log_no, at.x, at.y);
+        touch_log_no += 1;
+    }
+
+    // --- the rest
+
+    void tool_effect(eng::Sprite* tool) {
+        if (!tool) {
+            return;
+        }
+        tool->setOpacity(kToolAwake);
+        tool->runAction(eng::RepeatForever::create(pulse(0.8f, 0.5f)));
+    }
+
+    void partice(float) {
+        eng::AudioEngine::instance().stopAllEffects();
+        scaffold::playEffect("spa_glitter.mp3");
+        const int n = drawPraise();
+        cleaning_particle = eng::ParticleSystem::create(praiseParticle(n));
+        scaffold::playEffect(praiseSound(n));
+        if (cleaning_particle) {
+            windowScale(cleaning_particle);
+            cleaning_particle->setPosition(particle_x, particle_y);
+            addChild(cleaning_particle, kPraiseZ);
         }
     }
-    static bool probeMeets(C& c, const eng::Sprite* s) {
-        return c.touch_probe && s && c.touch_probe->boundingBox().intersectsRect(s->boundingBox());
+
+    void set_touch_enable(float) { scaffold::setInput(true); }
+
+    void onKeyReleased(eng::KeyCode key, eng::Event*) override {
+        if (!scaffold::isBack(key)) {
+            return;
+        }
+        logBack();
+        scaffold::replaceFade<Level_Screen>(0.3f);
+    }
+
+    eng::Sprite* room_bg = nullptr;
+    eng::Sprite* dustbin_front = nullptr;
+    eng::Sprite* dustbin_back = nullptr;
+    eng::Sprite* dustbin_cap = nullptr;
+    eng::Sprite* image_garbauge[N + 1] = {}; // 1 to N used
+    eng::Sprite* dustbin_mouth = nullptr;
+    eng::Sprite* dust_spot[D] = {};
+    eng::Sprite* clean_tool = nullptr;
+    eng::Sprite* touch_probe = nullptr;
+    eng::Sprite* hint_hand = nullptr;
+    bool tool_held = false;
+    int trash_collected = 0;
+    int selected_trash = 0;
+    int touch_log_no = 1;
+    eng::ParticleSystem* cleaning_particle = nullptr;
+    float particle_x = 0;
+    float particle_y = 0;
+
+protected:
+    Level() : ScreenLayer(rows::kCleaning) {}
+
+private:
+    [[nodiscard]] static eng::Vec2 dp(Point p) { return scaffold::designPoint(p.x, p.y); }
+    static void windowScale(eng::Node* n) { n->setScale(scaffold::sx(), scaffold::sy()); }
+    static eng::ActionInterval* pulse(float low, float seconds) {
+        const float m = scaffold::uniform();
+        return eng::Sequence::create(
+            {eng::ScaleTo::create(seconds, low * m), eng::ScaleTo::create(seconds, m)});
+    }
+
+    eng::Sprite* add(const char* file, eng::Vec2 at, int z) {
+        eng::Sprite* s = picture(file);
+        if (s) {
+            s->setPosition(at);
+            windowScale(s);
+            addChild(s, z);
+        }
+        return s;
+    }
+
+    void placeProbeUnderTool(eng::Vec2 p) {
+        if (touch_probe) {
+            touch_probe->setPosition(p.x, p.y - kProbeBelow * scaffold::sy());
+        }
+    }
+    void openLid() {
+        if (dustbin_cap) {
+            dustbin_cap->stopAllActions();
+            dustbin_cap->setRotation(kLidOpen);
+        }
+    }
+    bool probeMeets(const eng::Sprite* s) const {
+        return touch_probe && s && touch_probe->boundingBox().intersectsRect(s->boundingBox());
     }
     /// Opacity `by` lower; at or below the clean mark the spot is set to 0. True when it was clean.
     static bool wipe(eng::Sprite* spot, int by) {
@@ -255,102 +421,74 @@ template <class C> struct Play {
         return false;
     }
 
-    static bool touchBegan(C& c, eng::Touch* touch) {
-        const eng::Vec2 p = c.touchInLayer(touch);
-        for (int i = 1; i <= T.trashCount; ++i) {
-            eng::Sprite* s = c.image_garbauge[i];
-            if (s && s->tag() == kOnFloor && s->boundingBox().containsPoint(p)) {
-                s->setPosition(p);
-                if constexpr (T.trashPulse) {
-                    s->stopAllActions(); // keeps the size it had at this instant
-                }
-                c.selected_trash = i;
-                openLid(c);
-                break;
-            }
-        }
-        eng::Sprite* tool = c.clean_tool;
-        if (tool && tool->opacity() == kToolAwake && tool->boundingBox().containsPoint(p)) {
-            tool->stopAllActions();
-            tool->setPosition(p);
-            placeProbeUnderTool(c, p);
-            c.tool_held = true;
-            if (c.dust_spot[0]) {
-                wipe(c.dust_spot[0], kPickUpWipe);
-            }
-        }
-        return true;
+    void carryTool(eng::Vec2 p) {
+        clean_tool->setLocalZOrder(kToolHeldZ);
+        clean_tool->setPosition(p);
+        placeProbeUnderTool(p);
     }
 
-    static void carryTool(C& c, eng::Vec2 p) {
-        c.clean_tool->setLocalZOrder(kToolHeldZ);
-        c.clean_tool->setPosition(p);
-        placeProbeUnderTool(c, p);
-    }
-
-    static void praiseAt(C& c, eng::Vec2 at, float after) {
-        c.particle_x = at.x;
-        c.particle_y = at.y;
+    void praiseAt(eng::Vec2 at, float after) {
+        particle_x = at.x;
+        particle_y = at.y;
         // A praise still waiting keeps its delay: the engine ignores the new request.
-        c.scheduleOnce(&C::partice, after);
+        scheduleOnce(&Level::partice, after);
     }
 
-    static void rubMarkers(C& c) {
+    void rubMarkers() {
         if constexpr (T.markers) {
-            for (eng::Sprite* h : c.dust_hint) {
+            for (eng::Sprite* h : this->dust_hint) {
                 if (h) {
                     h->setVisible(true);
                 }
             }
-            for (int k = 0; k < T.dirtCount; ++k) {
-                eng::Sprite* spot = c.dust_spot[k];
-                if (!c.dust_dirty[k] || !probeMeets(c, spot)) {
+            for (int k = 0; k < D; ++k) {
+                eng::Sprite* spot = dust_spot[k];
+                eng::Sprite* hint = this->dust_hint[k];
+                if (!this->dust_dirty[k] || !probeMeets(spot)) {
                     continue;
                 }
-                if (c.dust_hint[k]) {
-                    c.dust_hint[k]->setPosition(kMarkerAway.x, kMarkerAway.y);
+                if (hint) {
+                    hint->setPosition(kMarkerAway.x, kMarkerAway.y);
                 }
                 if (wipe(spot, kMoveWipe)) {
-                    c.dust_dirty[k] = false;
-                    praiseAt(c, spot->position(), kPraiseAfterSpot);
-                } else if (c.dust_hint[k]) {
-                    c.dust_hint[k]->setVisible(false);
+                    this->dust_dirty[k] = false;
+                    praiseAt(spot->position(), kPraiseAfterSpot);
+                } else if (hint) {
+                    hint->setVisible(false);
                 }
             }
-            for (bool d : c.dust_dirty) {
+            for (bool d : this->dust_dirty) {
                 if (d) {
                     return;
                 }
             }
-            praiseAt(c,
-                     c.dust_spot[0] ? c.dust_spot[0]->position() : dp(T.dirtPoints[0].x, T.dirtPoints[0].y),
-                     kPraiseAfterCompletion);
-            complete(c);
+            praiseAt(dust_spot[0] ? dust_spot[0]->position() : dp(T.dirtPoints[0]), kPraiseAfterCompletion);
+            complete();
         } else {
-            eng::Sprite* spot = c.dust_spot[0];
-            if (!probeMeets(c, spot)) {
+            eng::Sprite* spot = dust_spot[0];
+            if (!probeMeets(spot)) {
                 return;
             }
             if (spot->opacity() <= kCleanAt) {
                 spot->setOpacity(0);
-                praiseAt(c, spot->position(), kPraiseAfterCompletion);
-                complete(c);
+                praiseAt(spot->position(), kPraiseAfterCompletion);
+                complete();
             } else {
                 spot->setOpacity(static_cast<std::uint8_t>(spot->opacity() - kMoveWipe));
             }
         }
     }
 
-    static void complete(C& c) {
+    void complete() {
         if (eng::ParticleSystem* fx = eng::ParticleSystem::create("Orlix_bg.plist")) {
             windowScale(fx);
-            fx->setPosition(dp(512, 384));
-            c.addChild(fx, 0);
+            fx->setPosition(dp(kCentre));
+            addChild(fx, 0);
         }
-        c.inputOffFor(kInputPause, &C::set_touch_enable);
-        if (c.clean_tool) {
-            c.clean_tool->setOpacity(kToolAsleep);
-            c.clean_tool->setPosition(dp(kToolHome.x, kToolHome.y));
+        inputOffFor(kInputPause, &Level::set_touch_enable);
+        if (clean_tool) {
+            clean_tool->setOpacity(kToolAsleep);
+            clean_tool->setPosition(dp(kToolHome));
         }
         Setting_Playarea* panel = *T.panelGlobal;
         if (panel && !panel->is_open && panel->panel_item[1]) {
@@ -360,36 +498,35 @@ template <class C> struct Play {
     }
 
     /// N, less the pieces whose picture could not be loaded (they are left out of the play).
-    [[nodiscard]] static int piecesPresent(const C& c) {
+    [[nodiscard]] int piecesPresent() const {
         int n = 0;
-        for (int i = 1; i <= T.trashCount; ++i) {
-            n += c.image_garbauge[i] ? 1 : 0;
+        for (int i = 1; i <= N; ++i) {
+            n += image_garbauge[i] ? 1 : 0;
         }
         return n;
     }
 
-    static void bin(C& c, int i) {
-        eng::Sprite* piece = c.image_garbauge[i];
-        if (c.hint_hand) {
-            c.hint_hand->setVisible(false);
+    void bin(int i) {
+        eng::Sprite* piece = image_garbauge[i];
+        if (hint_hand) {
+            hint_hand->setVisible(false);
         }
         piece->setLocalZOrder(kBinnedZ);
-        piece->runAction(eng::Sequence::create({eng::MoveTo::create(0.5f, dp(115, 250)),
-                                                eng::Spawn::create({eng::MoveTo::create(0.5f, dp(120, 150)),
+        piece->runAction(eng::Sequence::create({eng::MoveTo::create(0.5f, dp(kOverRim)),
+                                                eng::Spawn::create({eng::MoveTo::create(0.5f, dp(kIntoBin)),
                                                                     eng::ScaleTo::create(0.8f, 0.0f)})}));
-        if (c.dustbin_cap) {
-            c.dustbin_cap->runAction(
+        if (dustbin_cap) {
+            dustbin_cap->runAction(
                 eng::Sequence::create({eng::DelayTime::create(1.5f), eng::RotateTo::create(0.5f, 0.0f)}));
         }
         piece->setTag(kBinned);
-        c.selected_trash = kBinned;
-        c.inputOffFor(kInputPause, &C::set_touch_enable);
-        praiseAt(c, c.dustbin_front ? c.dustbin_front->position() : dp(114.654915f, 130.253235f),
-                 kPraiseAfterDrop);
-        c.trash_collected += 1;
-        if (c.trash_collected == piecesPresent(c)) {
-            c.tool_effect(c.clean_tool);
-            for (eng::Sprite* part : {c.dustbin_back, c.dustbin_front, c.dustbin_cap}) {
+        selected_trash = kBinned;
+        inputOffFor(kInputPause, &Level::set_touch_enable);
+        praiseAt(dustbin_front ? dustbin_front->position() : dp(kDustbin), kPraiseAfterDrop);
+        trash_collected += 1;
+        if (trash_collected == piecesPresent()) {
+            tool_effect(clean_tool);
+            for (eng::Sprite* part : {dustbin_back, dustbin_front, dustbin_cap}) {
                 if (part) {
                     part->runAction(eng::Sequence::create(
                         {eng::DelayTime::create(1.5f),
@@ -398,88 +535,9 @@ template <class C> struct Play {
             }
         }
     }
-
-    static void touchMoved(C& c, eng::Touch* touch) {
-        const eng::Vec2 p = c.touchInLayer(touch);
-        // Part A: the tool.
-        if (c.tool_held && c.clean_tool) {
-            carryTool(c, p);
-            rubMarkers(c);
-        }
-        // Part B: the piece carried.
-        const int i = c.selected_trash;
-        if (i < 1 || i > T.trashCount) {
-            return;
-        }
-        eng::Sprite* piece = c.image_garbauge[i];
-        if (!piece || piece->tag() != kOnFloor) {
-            return;
-        }
-        piece->setPosition(p);
-        if (c.touch_probe) {
-            c.touch_probe->setPosition(p);
-        }
-        openLid(c);
-        if (probeMeets(c, c.dustbin_mouth)) {
-            bin(c, i);
-        }
-    }
-
-    static void touchEnded(C& c, eng::Touch* touch) {
-        if (c.selected_trash >= 1 && c.selected_trash <= T.trashCount) {
-            if (c.dustbin_cap) {
-                c.dustbin_cap->runAction(
-                    eng::Sequence::create({eng::DelayTime::create(0.0f), eng::RotateTo::create(0.5f, 0.0f)}));
-            }
-            c.selected_trash = kBinned;
-            // Every piece goes home, the binned ones too (they stay at scale 0).
-            for (int k = 1; k <= T.trashCount; ++k) {
-                if (c.image_garbauge[k]) {
-                    c.image_garbauge[k]->setPosition(trashHome(k));
-                }
-            }
-        }
-        if (c.tool_held) {
-            c.tool_held = false;
-            if (c.clean_tool) {
-                c.clean_tool->setPosition(dp(kToolHome.x, kToolHome.y));
-            }
-        }
-        const eng::Vec2 at = touch->location();
-        eng::log::write("image_garbauge[%d]->setPosition(Vec2(POSX*%2f,%2f));", c.touch_log_no, at.x, at.y);
-        c.touch_log_no += 1;
-    }
-
-    // --- the rest
-
-    static void tool_effect(eng::Sprite* tool) {
-        if (!tool) {
-            return;
-        }
-        tool->setOpacity(kToolAwake);
-        tool->runAction(eng::RepeatForever::create(pulse(0.8f, 0.5f)));
-    }
-
-    static void partice(C& c) {
-        eng::AudioEngine::instance().stopAllEffects();
-        scaffold::playEffect("spa_glitter.mp3");
-        const int n = drawPraise();
-        c.cleaning_particle = eng::ParticleSystem::create(praiseParticle(n));
-        scaffold::playEffect(praiseSound(n));
-        if (c.cleaning_particle) {
-            windowScale(c.cleaning_particle);
-            c.cleaning_particle->setPosition(c.particle_x, c.particle_y);
-            c.addChild(c.cleaning_particle, 100);
-        }
-    }
-
-    template <class Back> static void keyReleased(eng::KeyCode key) {
-        if (!scaffold::isBack(key)) {
-            return;
-        }
-        C::logBack();
-        scaffold::replaceFade<Back>(0.3f);
-    }
 };
+
+/// The play of level class `C` (its base).
+template <class C> using Play = typename C::Base;
 
 } // namespace cleaning

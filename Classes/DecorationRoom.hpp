@@ -1,8 +1,9 @@
-// The play of the two decoration levels, written once: each room is a table of items and categories,
-// and one implementation builds the scene and steps an item to its next look at every tap.
+// The base of the two decoration levels: each room is a table of items and categories, and the base
+// holds the fields, builds the scene and steps an item to its next look at every tap.
 #pragma once
 
 #include "Globals.hpp"
+#include "Level_Screen.hpp"
 #include "ScreenScaffold.hpp"
 #include "Setting_Playarea.hpp"
 
@@ -16,44 +17,7 @@
 #include <cmath>
 #include <cstdio>
 
-class RoomDecoration;
-class BathRoomDecoration;
-
 namespace decoration {
-
-/// One room item, in the order `Create_world` adds it.
-struct Item {
-    int k;                      // category index: picture, button, counter and handler
-    const char* defaultPicture; // the variant format filled with V
-    float x;                    // design point
-    float y;
-    double factor; // on top of (W/1024, H/768), applied in double precision (the floor's 1.1)
-    int z;
-};
-
-/// One category, in k order (the order of the hit test).
-template <class C> struct Category {
-    void (C::*handler)(float);
-    const char* name; // the handler's name, for the log
-    const char* buttonPicture;
-    const char* variantFormat; // one %d: the variant number 1 to V
-    float x;                   // design point of the button
-    float y;
-    bool gatesInput;  // false: the tap leaves input on (the first category of each room)
-    bool adWhenWraps; // false: the counter wraps without an advertisement request
-};
-
-/// A whole room: the global that keeps its settings panel and its two tables (V is `C::V`).
-template <class C> struct Room {
-    Setting_Playarea** panelGlobal;
-    std::array<Item, C::N> items;
-    std::array<Category<C>, C::N> categories;
-};
-
-/// The room of each level (defined with the data in DecorationRoom.cpp).
-template <class C> const Room<C>& room();
-template <> const Room<RoomDecoration>& room<RoomDecoration>();
-template <> const Room<BathRoomDecoration>& room<BathRoomDecoration>();
 
 // --- constants of the play
 inline constexpr int kItemZ = 10;
@@ -68,6 +32,38 @@ inline constexpr int kPraiseKinds = 7;
 inline constexpr const char* kGlitter = "spa_glitter.mp3";
 inline constexpr const char* kSparkle = "Tool_Completion.plist";
 
+/// One room item, in the order `Create_world` adds it.
+struct Item {
+    int k;                      // category index: picture, button, counter and handler
+    const char* defaultPicture; // the variant format filled with V
+    float x;                    // design point
+    float y;
+    double factor = 1.0; // on top of (W/1024, H/768), applied in double precision (the floor's 1.1)
+    int z = kItemZ;
+};
+
+/// One category, in k order (the order of the hit test).
+template <class C> struct Category {
+    void (C::*handler)(float);
+    const char* name; // the handler's name
+    const char* buttonPicture;
+    const char* variantFormat; // one %d: the variant number 1 to V
+    float x;                   // design point of the button
+    float y;
+    bool gatesInput = true;  // false: the tap leaves input on (the first category of each room)
+    bool adWhenWraps = true; // false: the counter wraps without an advertisement request
+};
+
+/// A whole room: the global that keeps its settings panel and its two tables (V is `C::V`).
+template <class C> struct Room {
+    Setting_Playarea** panelGlobal;
+    std::array<Item, C::N> items;
+    std::array<Category<C>, C::N> categories;
+};
+
+/// The room of each level (defined with the level).
+template <class C> const Room<C>& room();
+
 /// The praise sound for n = 1 to 7 ("Fantastic!.mp3" for 3, 5 and 7).
 [[nodiscard]] const char* praiseSound(int n);
 /// n = (32-bit random mod 7) + 1 from the game's seedable source.
@@ -81,94 +77,143 @@ void showVariant(eng::Sprite* item, const char* file, int k);
 /// The scale of an item: (W/1024 x factor, H/768 x factor), the product taken in double.
 [[nodiscard]] float widened(float s, double factor);
 
-/// The play over a room class `C` with the decoration fields; `C` names `Play<C>` a friend.
-template <class C> struct Play {
-    static const Room<C>& R() { return room<C>(); }
+/// The base of a decoration level class `C` of `Categories` categories with `Looks` looks each:
+/// the given fields and the whole play; `C` adds one tap handler per category and its `room<C>()`.
+template <class C, int Categories, int Looks> class Level : public ScreenLayer {
+public:
+    static constexpr int N = Categories;
+    static constexpr int V = Looks;
+    static constexpr int wrap_value = V + 1;
 
-    static bool init(C& c) {
-        if (!c.eng::Layer::init()) {
+    static C* create() { return scaffold::create<C>(); }
+    static eng::Scene* createScene() { return scaffold::createScene<C>(); }
+
+    bool init() override {
+        if (!eng::Layer::init()) {
             return false;
         }
-        c.setAnchorPoint({0.5f, 1.0f});
+        setAnchorPoint({0.5f, 1.0f});
         Setting_Playarea* panel = Setting_Playarea::create();
         *R().panelGlobal = panel;
         if (panel) {
             panel->setPosition(0, scaffold::sy() * kPanelY);
-            c.addChild(panel, kPanelZ);
-            c.pinToEdge(panel, ScreenLayer::Edge::Left);
+            addChild(panel, kPanelZ);
+            pinToEdge(panel, ScreenLayer::Edge::Left);
         }
-        c.touch_log_no = 1;
-        c.setKeypadEnabled(false);
-        c.setTouchEnabled(true);
-        c.Create_world(1.0f);
-        c.Create_BTN(1.0f);
-        c.scheduleOnce(&C::set_keypad_enable, kKeypadAgainAfter);
-        c.instantViewScale();
-        c.listenTouches(&c);
-        c.setKeypadEnabled(true);
-        c.setKeyboardEnabled(true);
+        touch_log_no = 1;
+        setKeypadEnabled(false);
+        setTouchEnabled(true);
+        Create_world(1.0f);
+        Create_BTN(1.0f);
+        scheduleOnce(&ScreenLayer::set_keypad_enable, kKeypadAgainAfter);
+        instantViewScale();
+        listenTouches(this);
+        setKeypadEnabled(true);
+        setKeyboardEnabled(true);
         scaffold::setInput(true);
-        c.startViewScale();
+        startViewScale();
         return true;
     }
 
-    static void Create_world(C& c) {
+    void Create_world(float) {
         for (const Item& it : R().items) {
             eng::Sprite* s = picture(it.defaultPicture, "item", it.k);
-            c.item_sprite[it.k] = s;
+            item_sprite[it.k] = s;
             if (!s) {
                 continue;
             }
             s->setScale(widened(scaffold::sx(), it.factor), widened(scaffold::sy(), it.factor));
             s->setPosition(scaffold::designPoint(it.x, it.y));
-            c.addChild(s, it.z);
+            addChild(s, it.z);
         }
     }
 
-    static void Create_BTN(C& c) {
-        for (int k = 0; k < C::N; ++k) {
+    void Create_BTN(float) {
+        for (int k = 0; k < N; ++k) {
             const Category<C>& cat = R().categories[static_cast<std::size_t>(k)];
             eng::Sprite* b = picture(cat.buttonPicture, "button", k);
-            c.item_btn[k] = b;
+            item_btn[k] = b;
             if (!b) {
                 continue;
             }
             b->setScale(scaffold::sx(), scaffold::sy());
             b->setPosition(scaffold::designPoint(cat.x, cat.y));
-            c.addChild(b, kButtonZ);
+            addChild(b, kButtonZ);
         }
     }
 
-    static bool touchBegan(C& c, eng::Touch* touch) {
-        const eng::Vec2 p = c.touchInLayer(touch);
+    bool onTouchBegan(eng::Touch* touch, eng::Event*) override {
+        const eng::Vec2 p = touchInLayer(touch);
         // A room with a button missing takes no taps (both rooms: level 4 would crash otherwise).
-        for (const eng::Sprite* b : c.item_btn) {
+        for (const eng::Sprite* b : item_btn) {
             if (!b) {
                 return true;
             }
         }
-        for (int k = 0; k < C::N; ++k) {
-            if (c.item_btn[k]->boundingBox().containsPoint(p)) {
-                (c.*R().categories[static_cast<std::size_t>(k)].handler)(1.0f);
+        for (int k = 0; k < N; ++k) {
+            if (item_btn[k]->boundingBox().containsPoint(p)) {
+                (static_cast<C&>(*this).*R().categories[static_cast<std::size_t>(k)].handler)(1.0f);
                 break;
             }
         }
         return true;
     }
 
+    void partice(float) {
+        eng::AudioEngine::instance().stopAllEffects();
+        scaffold::playEffect(kGlitter);
+        tap_particle = eng::ParticleSystem::create(kSparkle);
+        if (tap_particle) {
+            tap_particle->setScale(scaffold::sx(), scaffold::sy());
+            tap_particle->setPosition(particle_x, particle_y);
+            addChild(tap_particle, kEffectZ);
+        }
+        scaffold::playEffect(praiseSound(drawPraise()));
+    }
+
+    void set_TouchEnable(float) { scaffold::setInput(true); }
+
+    void onTouchesMoved(eng::Touch*, eng::Event*) {}
+
+    void onTouchesEnded(eng::Touch* touch, eng::Event*) {
+        const eng::Vec2 p = touchInLayer(touch);
+        eng::log::write("image_cloths_inmachine[%d]->setPosition(Vec2(%2.0f,%2.0f));", touch_log_no, p.x,
+                        p.y);
+        touch_log_no += 1;
+    }
+
+    void onKeyReleased(eng::KeyCode key, eng::Event*) override {
+        if (!scaffold::isBack(key)) {
+            return;
+        }
+        logBack();
+        scaffold::replaceFade<Level_Screen>(0.3f);
+    }
+
+    int variant_no[N] = {};
+    eng::Sprite* item_sprite[N] = {};
+    eng::Sprite* item_btn[N] = {};
+    eng::ParticleSystem* tap_particle = nullptr;
+    float particle_x = 0;
+    float particle_y = 0;
+    int touch_log_no = 0;
+
+protected:
+    Level() : ScreenLayer(rows::kDecoration) {}
+
     /// What every tap handler does, with its own k.
-    static void tap(C& c, int k) {
+    void tap(int k) {
         const Category<C>& cat = R().categories[static_cast<std::size_t>(k)];
-        c.variant_no[k] += 1;
-        if (c.variant_no[k] == C::wrap_value) {
-            c.variant_no[k] = 1;
+        variant_no[k] += 1;
+        if (variant_no[k] == wrap_value) {
+            variant_no[k] = 1;
             if (cat.adWhenWraps) {
                 AdmobHelper::AppLovin_FullAd();
             }
         }
         char name[96];
-        variantName(name, cat.variantFormat, c.variant_no[k]);
-        eng::Sprite* item = c.item_sprite[k];
+        variantName(name, cat.variantFormat, variant_no[k]);
+        eng::Sprite* item = item_sprite[k];
         eng::Vec2 at;
         if (item) {
             showVariant(item, name, k);
@@ -176,16 +221,19 @@ template <class C> struct Play {
         } else {
             at = itemPoint(k); // left out: the sparkle still shows where it would stand
         }
-        c.particle_x = at.x;
-        c.particle_y = at.y;
-        c.partice(1.0f);
-        if (eng::Sprite* b = c.item_btn[k]) {
+        particle_x = at.x;
+        particle_y = at.y;
+        partice(1.0f);
+        if (eng::Sprite* b = item_btn[k]) {
             turn(b);
         }
         if (cat.gatesInput) {
-            c.inputOffFor(kInputPause, &C::set_TouchEnable);
+            inputOffFor(kInputPause, &Level::set_TouchEnable);
         }
     }
+
+private:
+    static const Room<C>& R() { return room<C>(); }
 
     /// One full turn in 0.5 s. A tap on a button still turning (the ones that leave input on) replaces
     /// that turn with one ending on the whole turn nearest to a turn past where the button is, so
@@ -206,33 +254,6 @@ template <class C> struct Play {
             }
         }
         return {};
-    }
-
-    static void partice(C& c) {
-        eng::AudioEngine::instance().stopAllEffects();
-        scaffold::playEffect(kGlitter);
-        c.tap_particle = eng::ParticleSystem::create(kSparkle);
-        if (c.tap_particle) {
-            c.tap_particle->setScale(scaffold::sx(), scaffold::sy());
-            c.tap_particle->setPosition(c.particle_x, c.particle_y);
-            c.addChild(c.tap_particle, kEffectZ);
-        }
-        scaffold::playEffect(praiseSound(drawPraise()));
-    }
-
-    static void touchEnded(C& c, eng::Touch* touch) {
-        const eng::Vec2 p = c.touchInLayer(touch);
-        eng::log::write("image_cloths_inmachine[%d]->setPosition(Vec2(%2.0f,%2.0f));", c.touch_log_no, p.x,
-                        p.y);
-        c.touch_log_no += 1;
-    }
-
-    template <class Back> static void keyReleased(eng::KeyCode key) {
-        if (!scaffold::isBack(key)) {
-            return;
-        }
-        C::logBack();
-        scaffold::replaceFade<Back>(0.3f);
     }
 };
 

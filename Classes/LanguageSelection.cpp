@@ -7,6 +7,7 @@
 
 #include "actions/Actions.hpp"
 #include "core/Log.hpp"
+#include "scene/Sprite.hpp"
 #include "storage/SettingsStore.hpp"
 
 #include <algorithm>
@@ -16,6 +17,9 @@ namespace {
 
 constexpr float kGridX[3] = {310.0f, 510.0f, 710.0f};
 constexpr float kGridY[4] = {650.0f, 510.0f, 340.0f, 180.0f};
+constexpr float kBoardSlide = 500.0f; // the board slides in from this far left of its place
+// The close button flies in from the mirror place left of the window.
+constexpr eng::Vec2 kCloseAt{815.0f, 725.0f};
 
 } // namespace
 
@@ -24,35 +28,22 @@ LanguageSelection* LanguageSelection::create() {
 }
 
 bool LanguageSelection::init() {
-    if (!eng::Layer::init()) {
-        return false;
-    }
-    scaffold::setInput(true);
-    win_size = scaffold::winSize();
-    scale_x = win_size.width / 1024.0f;
-    scale_y = win_size.height / 768.0f;
     const auto cb = [this](eng::Ref* sender) { Button_TouchMethod(sender); };
-
-    // Background: takes every tap that reaches it.
-    bg_item = eng::MenuItemImage::create("black_bg.png", "black_bg.png", cb);
-    if (bg_item) {
-        bg_item->setScale(scale_x, scale_y);
-        bg_item->setTag(kBackgroundTag);
-        bg_menu = eng::Menu::createWithItem(bg_item);
-        bg_menu->setPosition(win_size.width / 2, win_size.height / 2);
-        addChild(bg_menu);
+    // The background takes every tap that reaches it.
+    if (!initFrame(cb, [](eng::Size w) { return eng::Vec2{w.width / 2, w.height / 2}; })) {
+        return false;
     }
 
     // Board: slides in with the background's scale (onto the layer if the background is missing).
     if (eng::Sprite* board = eng::Sprite::create("popup.png")) {
         if (bg_item) {
             const eng::Size s = bg_item->contentSize();
-            board->setPosition(s.width / 2 - 500, s.height / 2);
+            board->setPosition(s.width / 2 - kBoardSlide, s.height / 2);
             bg_item->addChild(board);
             board->runAction(eng::MoveTo::create(1.0f, {s.width / 2, s.height / 2}));
         } else {
             board->setScale(scale_x, scale_y);
-            board->setPosition(win_size.width / 2 - 500 * scale_x, win_size.height / 2);
+            board->setPosition(win_size.width / 2 - kBoardSlide * scale_x, win_size.height / 2);
             addChild(board);
             board->runAction(eng::MoveTo::create(1.0f, {win_size.width / 2, win_size.height / 2}));
         }
@@ -66,10 +57,10 @@ bool LanguageSelection::init() {
         close_item->setScale(std::min(scale_x, scale_y));
         close_item->setTag(kCloseTag);
         close_menu = eng::Menu::createWithItem(close_item);
-        close_menu->setPosition(-815 * scale_x, 725 * scale_y);
+        close_menu->setPosition(-kCloseAt.x * scale_x, kCloseAt.y * scale_y);
         close_menu->setVisible(false);
         close_menu->runAction(
-            eng::Sequence::create({eng::MoveTo::create(1.0f, {815 * scale_x, 725 * scale_y}),
+            eng::Sequence::create({eng::MoveTo::create(1.0f, {kCloseAt.x * scale_x, kCloseAt.y * scale_y}),
                                    eng::DelayTime::create(1.0f), eng::Show::create()}));
         addChild(close_menu);
     }

@@ -1,13 +1,11 @@
 // Rate_Us_Popup_screen: the popup that unlocks level 2 for good once the player goes to rate the app.
 #pragma once
 
-#include "core/Math.hpp"
-#include "scene/Layer.hpp"
-#include "scene/Sprite.hpp"
-#include "ui/Menu.hpp"
-#include "ui/MenuItem.hpp"
+#include "PopupFrame.hpp"
 
-class Rate_Us_Popup_screen : public eng::Layer {
+#include "scene/Sprite.hpp"
+
+class Rate_Us_Popup_screen : public PopupFrame {
 public:
     /// Null if init failed; the level screen adds it at z-order 10000.
     static Rate_Us_Popup_screen* create();
@@ -20,15 +18,9 @@ public:
     /// Background: swallows the tap, does nothing.
     void Button_TouchMethod(eng::Ref* sender);
 
-    static constexpr int kBackgroundTag = 1000;
     static constexpr int kRateTag = 2000;
     static constexpr int kCancelTag = 3000;
 
-    eng::Size win_size{};
-    float scale_x = 0;
-    float scale_y = 0;
-    eng::MenuItemImage* bg_item = nullptr;
-    eng::Menu* bg_menu = nullptr;
     eng::MenuItemImage* rate_item = nullptr;
     eng::Menu* rate_menu = nullptr;
     eng::MenuItemImage* cancel_item = nullptr;

@@ -2,51 +2,22 @@
 #pragma once
 
 #include "DecorationRoom.hpp"
-#include "ScreenScaffold.hpp"
 
-class RoomDecoration : public ScreenLayer {
+class RoomDecoration : public decoration::Level<RoomDecoration, 10, 6> {
 public:
-    static constexpr int N = 10;
-    static constexpr int V = 6;
-    static constexpr int wrap_value = V + 1;
-
-    static RoomDecoration* create();
-    static eng::Scene* createScene();
-    RoomDecoration();
-    ~RoomDecoration() override;
-
-    bool init() override;
-    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
-    void onKeyReleased(eng::KeyCode key, eng::Event* event) override;
-
-    void Create_world(float dt);
-    void Create_BTN(float dt);
-
     // One per category, in k order.
-    void Bed_clicked(float dt);
-    void Chair_clicked(float dt);
-    void Floor_clicked(float dt);
-    void zoomer_clicked(float dt);
-    void CupBoard_clicked(float dt);
-    void Carpet_clicked(float dt);
-    void Table_clicked(float dt);
-    void Mirror_clicked(float dt);
-    void Wall_clicked(float dt);
-    void Window_clicked(float dt);
-
-    void partice(float dt);
-    void set_TouchEnable(float dt);
-    void onTouchesMoved(eng::Touch* touch, eng::Event* event);
-    void onTouchesEnded(eng::Touch* touch, eng::Event* event);
-
-    int variant_no[N] = {};
-    eng::Sprite* item_sprite[N] = {};
-    eng::Sprite* item_btn[N] = {};
-    eng::ParticleSystem* tap_particle = nullptr;
-    float particle_x = 0;
-    float particle_y = 0;
-    int touch_log_no = 0;
-
-private:
-    friend struct decoration::Play<RoomDecoration>;
+    void Bed_clicked(float) { tap(0); }
+    void Chair_clicked(float) { tap(1); }
+    void Floor_clicked(float) { tap(2); }
+    void zoomer_clicked(float) { tap(3); }
+    void CupBoard_clicked(float) { tap(4); }
+    void Carpet_clicked(float) { tap(5); }
+    void Table_clicked(float) { tap(6); }
+    void Mirror_clicked(float) { tap(7); }
+    void Wall_clicked(float) { tap(8); }
+    void Window_clicked(float) { tap(9); }
 };
+
+namespace decoration {
+template <> const Room<RoomDecoration>& room<RoomDecoration>();
+} // namespace decoration

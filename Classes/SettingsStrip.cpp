@@ -16,6 +16,11 @@ namespace {
 constexpr const char* kTapSound = "Tap sound.mp3";
 constexpr const char* kSoundOn = "Setting_Sound-On.png";
 constexpr const char* kSoundOff = "Setting_Sound-Off.png";
+constexpr float kStripX = 100.0f; // design point of the folded stack
+constexpr float kStripY = 100.0f;
+constexpr int kButtonZ = 100;        // the settings button's menu has its own z in the table
+constexpr float kMusicVolume = 0.3f; // the music stays under the effects
+constexpr float kStep = 100.0f;      // slot k lies (k - 1) steps from the settings button when open
 
 const char* pictureFor(int tag, const Table& t) {
     switch (tag) {
@@ -36,7 +41,7 @@ void setVolumes(bool on) {
     auto& audio = eng::AudioEngine::instance();
     if (on) {
         audio.setEffectsVolume(1.0f);
-        audio.setBackgroundMusicVolume(0.3f);
+        audio.setBackgroundMusicVolume(kMusicVolume);
     } else {
         audio.setEffectsVolume(0.0f);
         audio.setBackgroundMusicVolume(0.0f);
@@ -54,8 +59,14 @@ int tagOf(eng::Ref* sender) {
     return node ? node->tag() : -1;
 }
 
-void build(const Fields& f, const Table& t, const eng::MenuItem::Callback& cb) {
-    *f.button_count = kButtons;
+bool Panel::init() {
+    if (!eng::Layer::init()) {
+        return false;
+    }
+    direction() = kOpenRight;
+    const Table& t = m_table;
+    const auto cb = [this](eng::Ref* sender) { panel_clicked(sender); };
+    button_count = kButtons;
     const float b = scaffold::uniform();
     // Settings button last, so that it lies on top of the stack.
     for (int tag : {kTag2, kSound, kShare, kMore, kSettings}) {
@@ -70,52 +81,95 @@ void build(const Fields& f, const Table& t, const eng::MenuItem::Callback& cb) {
         if (!menu) {
             continue;
         }
-        f.panel_item[tag] = item;
-        f.panel_menu[tag] = menu;
-        menu->setPosition(scaffold::designPoint(100.0f, 100.0f));
-        f.layer->addChild(menu, tag == kSettings ? t.settingsMenuZ : 100);
+        panel_item[tag] = item;
+        panel_menu[tag] = menu;
+        menu->setPosition(scaffold::designPoint(kStripX, kStripY));
+        addChild(menu, tag == kSettings ? t.settingsMenuZ : kButtonZ);
     }
     // Only building a panel with sound on resumes paused music.
     auto& audio = eng::AudioEngine::instance();
     if (is_music_on) {
-        audio.setBackgroundMusicVolume(0.3f);
+        audio.setBackgroundMusicVolume(kMusicVolume);
         audio.setEffectsVolume(1.0f);
         audio.resumeBackgroundMusic();
     } else {
         audio.setEffectsVolume(0.0f);
         audio.setBackgroundMusicVolume(0.0f);
     }
+    return true;
 }
 
-void setEnabled(const Fields& f, bool on) {
-    for (int k = 1; k <= *f.button_count && k < 100; ++k) {
-        if (f.panel_menu[k]) {
-            f.panel_menu[k]->setEnabled(on);
+void Panel::panel_clicked(eng::Ref* sender) {
+    const int tag = tagOf(sender);
+    panel_desable(0);
+    scheduleOnce(&Panel::panel_enable, 1.0);
+    const Table& t = m_table;
+    scaffold::playEffect(kTapSound);
+    switch (tag) {
+    case kSettings:
+        fold();
+        break;
+    case kTag2:
+        bounce(kTag2, t.tag2Bounce);
+        tag2Pressed();
+        break;
+    case kSound:
+        bounce(kSound, t.soundBounce);
+        toggleSound();
+        break;
+    case kMore:
+        bounce(kMore, t.moreBounce);
+        eng::log::write("More_games");
+        AdmobHelper::moreGames();
+        break;
+    case kShare:
+        for (int i = 1; i < t.shareTaps; ++i) {
+            scaffold::playEffect(kTapSound);
+        }
+        bounce(kShare, t.shareBounce);
+        AdmobHelper::shareApp();
+        break;
+    default:
+        break;
+    }
+}
+
+void Panel::panel_desable(float) {
+    setEnabled(false);
+}
+
+void Panel::panel_enable(float) {
+    setEnabled(true);
+}
+
+void Panel::setEnabled(bool on) {
+    for (int k = 1; k <= button_count && k < kSlots; ++k) {
+        if (panel_menu[k]) {
+            panel_menu[k]->setEnabled(on);
         }
     }
 }
 
-void fold(const Fields& f, int direction) {
+void Panel::fold() {
     // 3 (to the right) is the only direction the game uses.
-    (void)direction;
-    const bool opening = !*f.is_open;
-    *f.is_open = opening;
+    const bool opening = !is_open;
+    is_open = opening;
     const float sign = opening ? 1.0f : -1.0f;
     const float sx = scaffold::sx();
-    for (int k = 1; k <= *f.button_count && k < 100; ++k) {
-        if (!f.panel_menu[k]) {
+    for (int k = 1; k <= button_count && k < kSlots; ++k) {
+        if (!panel_menu[k]) {
             continue;
         }
-        const float distance = 100.0f * static_cast<float>(k - 1) * sx;
+        const float distance = kStep * static_cast<float>(k - 1) * sx;
         const float seconds = 0.5f + 0.2f * static_cast<float>(k - 1);
         // Relative moves: a close during the opening still ends on the closed place.
-        f.panel_menu[k]->runAction(
+        panel_menu[k]->runAction(
             eng::EaseBackOut::create(eng::MoveBy::create(seconds, {sign * distance, 0.0f})));
     }
 }
 
-void bounce(const Fields& f, int tag, const Bounce& b) {
-    eng::MenuItemImage* item = f.panel_item[tag];
+void Panel::bounce(int tag, const Bounce& b) {
+    eng::MenuItemImage* item = panel_item[tag];
     if (!item || b.count <= 0) {
         return;
     }
@@ -127,9 +181,9 @@ void bounce(const Fields& f, int tag, const Bounce& b) {
     item->runAction(eng::Sequence::create(steps));
 }
 
-void toggleSound(const Fields& f) {
+void Panel::toggleSound() {
     is_music_on = !is_music_on;
-    if (eng::MenuItemImage* item = f.panel_item[kSound]) {
+    if (eng::MenuItemImage* item = panel_item[kSound]) {
         item->setNormalPicture(soundPicture());
         item->setSelectedPicture(soundPicture());
     }
@@ -138,37 +192,6 @@ void toggleSound(const Fields& f) {
     if (is_music_on) {
         scaffold::playEffect(kTapSound); // the first play of this tap was silent
     }
-}
-
-int press(const Fields& f, const Table& t, int tag, int direction) {
-    scaffold::playEffect(kTapSound);
-    switch (tag) {
-    case kSettings:
-        fold(f, direction);
-        break;
-    case kTag2:
-        bounce(f, kTag2, t.tag2Bounce);
-        break;
-    case kSound:
-        bounce(f, kSound, t.soundBounce);
-        toggleSound(f);
-        break;
-    case kMore:
-        bounce(f, kMore, t.moreBounce);
-        eng::log::write("More_games");
-        AdmobHelper::moreGames();
-        break;
-    case kShare:
-        for (int i = 1; i < t.shareTaps; ++i) {
-            scaffold::playEffect(kTapSound);
-        }
-        bounce(f, kShare, t.shareBounce);
-        AdmobHelper::shareApp();
-        break;
-    default:
-        break;
-    }
-    return tag;
 }
 
 } // namespace strip
