@@ -12,7 +12,7 @@ namespace {
 
 void screenshot(eng::HeadlessRuntime& rt, const std::string& file) {
     std::string error;
-    if (!rt.screenshot(file, error)) {
+    if (!rt.screenshot(file, &error)) {
         std::fprintf(stderr, "screenshot: %s\n", error.c_str());
     }
 }

@@ -25,7 +25,7 @@
 #include "storage/SettingsStore.hpp"
 
 #if TRELVASK_HAVE_SDL
-#include "platform/sdl/SdlWindow.hpp"
+#include "platform/sdl/SdlPlatform.hpp"
 #endif
 
 #include <jni.h>
@@ -188,8 +188,8 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
 #if TRELVASK_HAVE_SDL
     // The desktop's exit question runs in a process of its own: this one.
-    if (argc > 1 && std::strcmp(argv[1], eng::SdlWindow::kConfirmBoxFlag) == 0) {
-        return eng::SdlWindow::runConfirmBox(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], eng::SdlPlatform::kConfirmBoxFlag) == 0) {
+        return eng::SdlPlatform::runConfirmBox(argc, argv);
     }
 #endif
     app::Options options;

@@ -10,7 +10,7 @@ RendererChoice chooseRenderer(bool wantGpu, const MakeGpuRenderer& makeGpu,
     RendererChoice choice;
     choice.asked = wantGpu;
     if (wantGpu && makeGpu) {
-        choice.gpu = makeGpu(choice.why);
+        choice.gpu = makeGpu(&choice.why);
         if (choice.gpu) {
             choice.why.clear();
         } else if (choice.why.empty()) {

@@ -22,7 +22,7 @@ struct RendererChoice {
 
 /// Makes the backend's GPU renderer (its context first): null with the reason in `why`, having
 /// undone what it made.
-using MakeGpuRenderer = std::function<std::unique_ptr<Renderer>(std::string& why)>;
+using MakeGpuRenderer = std::function<std::unique_ptr<Renderer>(std::string* why)>;
 /// Makes what the software renderer shows on (a plain window); false when it cannot, and then
 /// nothing is said.
 using MakeSoftwareSurface = std::function<bool()>;

@@ -1,5 +1,5 @@
 // SDL events to touches, keys and window signals: mouse and fingers by id, Back, focus, close.
-#include "platform/sdl/SdlInput.hpp"
+#include "platform/sdl/detail/SdlInput.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "run_support.hpp"
 
 #include "bridge/Jvm.hpp"
-#include "platform/sdl/SdlInput.hpp"
+#include "platform/sdl/detail/SdlInput.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
-#include "platform/sdl/SdlWindow.hpp"
+#include "platform/sdl/detail/SdlWindow.hpp"
 #include "storage/SettingsStore.hpp"
 
 #if TRELVASK_HAVE_GLES2

@@ -98,18 +98,18 @@ TEST(HeadlessPlatform, ScreenshotsReportWhatWentWrongAndWriteNothingThen) {
     {
         eng::HeadlessRuntime rt({0, 0});
         std::string error;
-        EXPECT_FALSE(rt.screenshot(dir.file("none.png"), error));
+        EXPECT_FALSE(rt.screenshot(dir.file("none.png"), &error));
         EXPECT_EQ(error, "there is no frame to draw");
         EXPECT_FALSE(std::filesystem::exists(dir.file("none.png")));
     }
     eng::HeadlessRuntime rt({64, 48});
     std::string error;
-    EXPECT_FALSE(rt.screenshot(dir.file("no-such-folder/shot.png"), error));
+    EXPECT_FALSE(rt.screenshot(dir.file("no-such-folder/shot.png"), &error));
     EXPECT_FALSE(error.empty());
     // And a good one: the frame's size, the scene drawn.
     runBlueScene(rt);
     rt.runFrames(1);
-    ASSERT_TRUE(rt.screenshot(dir.file("blue.png"), error)) << error;
+    ASSERT_TRUE(rt.screenshot(dir.file("blue.png"), &error)) << error;
     eng::RefPtr<eng::Texture> shot(eng::Texture::createFromFile(dir.file("blue.png"), "shot"));
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->width(), 64);

@@ -31,9 +31,11 @@ Renderer& EglScreenshots::renderer() {
     return *m_renderer;
 }
 
-bool EglScreenshots::read(std::vector<std::uint8_t>& rgba, int& width, int& height, std::string& error) {
+bool EglScreenshots::read(std::vector<std::uint8_t>& rgba, int& width, int& height, std::string* error) {
     if (!m_target->read(rgba)) {
-        error = "the frame cannot be read back from the GPU";
+        if (error) {
+            *error = "the frame cannot be read back from the GPU";
+        }
         return false;
     }
     width = m_target->width();

@@ -25,7 +25,7 @@ public:
     EglScreenshots& operator=(const EglScreenshots&) = delete;
 
     [[nodiscard]] Renderer& renderer() override;
-    bool read(std::vector<std::uint8_t>& rgba, int& width, int& height, std::string& error) override;
+    bool read(std::vector<std::uint8_t>& rgba, int& width, int& height, std::string* error) override;
 
 private:
     EglScreenshots() = default;

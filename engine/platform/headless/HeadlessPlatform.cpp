@@ -88,11 +88,13 @@ void HeadlessPlatform::drawEachFrame(bool on, Renderer* r) {
     m_frameRenderer = on ? r : nullptr;
 }
 
-bool HeadlessPlatform::screenshot(const std::string& file, std::string& error) {
+bool HeadlessPlatform::screenshot(const std::string& file, std::string* error) {
     const Director::Overlay overlay = [this](Renderer& over) { drawOverlay(over); };
     Renderer& r = ownRenderer();
     if (!Director::instance().draw(r, overlay)) {
-        error = "there is no frame to draw";
+        if (error) {
+            *error = "there is no frame to draw";
+        }
         return false;
     }
     if (m_surface) {
@@ -101,13 +103,15 @@ bool HeadlessPlatform::screenshot(const std::string& file, std::string& error) {
         if (!m_surface->read(m_readBack, width, height, error)) {
             return false;
         }
-        return writePng(file, width, height, m_readBack.data(), &error);
+        return writePng(file, width, height, m_readBack.data(), error);
     }
     if (m_software->width() <= 0 || m_software->height() <= 0) {
-        error = "there is no frame to draw";
+        if (error) {
+            *error = "there is no frame to draw";
+        }
         return false;
     }
-    return writePng(file, m_software->width(), m_software->height(), m_software->pixels().data(), &error);
+    return writePng(file, m_software->width(), m_software->height(), m_software->pixels().data(), error);
 }
 
 void HeadlessPlatform::setScreenshotSurface(std::unique_ptr<ScreenshotSurface> surface) {

@@ -21,8 +21,8 @@ public:
     virtual ~ScreenshotSurface() = default;
     [[nodiscard]] virtual Renderer& renderer() = 0;
     /// The frame last ended: width * height * 4 bytes, RGBA, rows from the top; false with the
-    /// reason in `error`.
-    virtual bool read(std::vector<std::uint8_t>& rgba, int& width, int& height, std::string& error) = 0;
+    /// reason in `error` (when given).
+    virtual bool read(std::vector<std::uint8_t>& rgba, int& width, int& height, std::string* error) = 0;
 };
 
 /// Frames run as fast as they are asked for, each one 1/60 s on the virtual clock. Input is
@@ -77,7 +77,7 @@ public:
     /// The frame as the player would see it now (the scene through Director::draw, then the
     /// banner) written as a PNG. False with the reason when there is no frame or the file
     /// cannot be written.
-    bool screenshot(const std::string& file, std::string& error);
+    bool screenshot(const std::string& file, std::string* error);
     /// Screenshots draw with `surface` from now on; null: with the software renderer again.
     void setScreenshotSurface(std::unique_ptr<ScreenshotSurface> surface);
 

@@ -70,7 +70,7 @@ public:
     void enterForeground() { m_loop.foreground(); }
 
     /// The current frame as a PNG (HeadlessPlatform::screenshot).
-    bool screenshot(const std::string& file, std::string& error) {
+    bool screenshot(const std::string& file, std::string* error) {
         return m_platform.screenshot(file, error);
     }
 

@@ -1,5 +1,5 @@
 // SDL event translation: mouse and fingers as touches, Back key, focus and window changes.
-#include "platform/sdl/SdlInput.hpp"
+#include "platform/sdl/detail/SdlInput.hpp"
 
 namespace eng {
 

@@ -5,8 +5,8 @@
 #include "core/Log.hpp"
 #include "platform/RendererChoice.hpp"
 #include "platform/sdl/SdlAudioBackend.hpp"
-#include "platform/sdl/SdlInput.hpp"
-#include "platform/sdl/SdlWindow.hpp"
+#include "platform/sdl/detail/SdlInput.hpp"
+#include "platform/sdl/detail/SdlWindow.hpp"
 #include "render/SoftwareRenderer.hpp"
 
 #if TRELVASK_HAVE_GLES2
@@ -16,6 +16,12 @@
 #include <SDL.h>
 
 namespace eng {
+
+const char* const SdlPlatform::kConfirmBoxFlag = SdlWindow::kConfirmBoxFlag;
+
+int SdlPlatform::runConfirmBox(int argc, char** argv) {
+    return SdlWindow::runConfirmBox(argc, argv);
+}
 
 namespace {
 
@@ -44,13 +50,13 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const Options& o, std::string* 
     // The GPU unless told otherwise; without a context the software renderer draws instead.
     SdlPlatform& self = *p;
     std::string gpuName;
-    const MakeGpuRenderer makeGpu = [&](std::string& why) -> std::unique_ptr<Renderer> {
+    const MakeGpuRenderer makeGpu = [&](std::string* why) -> std::unique_ptr<Renderer> {
 #if TRELVASK_HAVE_GLES2
-        self.m_window.reset(SdlWindow::createGles(o.title, width, height, &why));
+        self.m_window.reset(SdlWindow::createGles(o.title, width, height, why));
         if (!self.m_window) {
             return nullptr;
         }
-        std::unique_ptr<Gles2Renderer> gpu = Gles2Renderer::create(&why);
+        std::unique_ptr<Gles2Renderer> gpu = Gles2Renderer::create(why);
         if (!gpu) {
             self.m_window.reset();
             return nullptr;
@@ -59,7 +65,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const Options& o, std::string* 
         gpuName = gpu->description();
         return gpu;
 #else
-        why = "this build has no OpenGL ES renderer";
+        *why = "this build has no OpenGL ES renderer";
         return nullptr;
 #endif
     };

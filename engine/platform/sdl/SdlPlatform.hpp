@@ -26,6 +26,10 @@ public:
     /// Real seconds a frame may take before the pacing gives up catching up (a stall: a dialog,
     /// a debugger, a suspended machine); the game's clock itself always steps 1/60 s per step.
     static constexpr double kStallSeconds = eng::kStallSeconds;
+    /// First argument that makes an executable the exit question's own process: its main then
+    /// returns runConfirmBox(argc, argv) (the box runs apart, so the window keeps its events).
+    static const char* const kConfirmBoxFlag;
+    static int runConfirmBox(int argc, char** argv);
     /// When the next step is due: one 1/60 s step after `due`, or `now` after a stall.
     [[nodiscard]] static double nextFrameDue(double due, double now);
 

@@ -1,5 +1,5 @@
 // SDL2 window, renderer and streaming texture; the exit question's box, in a process of its own.
-#include "platform/sdl/SdlWindow.hpp"
+#include "platform/sdl/detail/SdlWindow.hpp"
 
 #include <SDL.h>
 

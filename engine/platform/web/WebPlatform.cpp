@@ -311,7 +311,7 @@ void WebPlatform::onAnimationFrame(double nowSeconds) {
 Renderer* WebPlatform::renderer() {
     if (!m_rendererChosen) {
         m_rendererChosen = true;
-        const MakeGpuRenderer makeGpu = [this](std::string& why) -> std::unique_ptr<Renderer> {
+        const MakeGpuRenderer makeGpu = [this](std::string* why) -> std::unique_ptr<Renderer> {
             EmscriptenWebGLContextAttributes attrs;
             emscripten_webgl_init_context_attributes(&attrs);
             attrs.alpha = EM_FALSE; // the frame is opaque
@@ -322,11 +322,11 @@ Renderer* WebPlatform::renderer() {
             attrs.preserveDrawingBuffer = EM_FALSE;
             attrs.majorVersion = 1;
             attrs.minorVersion = 0;
-            why = "the browser gives no WebGL context";
+            *why = "the browser gives no WebGL context";
             std::unique_ptr<Gles2Renderer> gpu;
             m_gl = emscripten_webgl_create_context(kCanvas, &attrs);
             if (m_gl > 0 && emscripten_webgl_make_context_current(m_gl) == EMSCRIPTEN_RESULT_SUCCESS) {
-                gpu = Gles2Renderer::create(&why);
+                gpu = Gles2Renderer::create(why);
             }
             if (!gpu && m_gl > 0) {
                 emscripten_webgl_destroy_context(m_gl);
