@@ -138,7 +138,9 @@ bool parseFrame(const std::string& text, eng::Size& out) {
     return true;
 }
 
-bool parseFlags(int argc, const char* const* argv, Options& options, std::string& error) {
+namespace {
+
+bool parseInto(int argc, const char* const* argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -177,6 +179,19 @@ bool parseFlags(int argc, const char* const* argv, Options& options, std::string
         }
     }
     return true;
+}
+
+} // namespace
+
+bool parseFlags(int argc, const char* const* argv, Options& options, std::string* error) {
+    std::string why;
+    if (parseInto(argc, argv, options, why)) {
+        return true;
+    }
+    if (error) {
+        *error = why;
+    }
+    return false;
 }
 
 std::string helpText(const std::string& program) {

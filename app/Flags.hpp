@@ -50,8 +50,10 @@ struct Flag {
 [[nodiscard]] std::span<const Flag> flagTable();
 
 /// `--name value` or `--name=value`. False with a one-line message on an unknown flag, a missing
-/// or bad value; a separate value may not start with '-' (it would be the next flag), `--name=-x` may.
-[[nodiscard]] bool parseFlags(int argc, const char* const* argv, Options& options, std::string& error);
+/// or bad value (in `error`, when given); a separate value may not start with '-' (it would be the next
+/// flag),
+/// `--name=-x` may.
+[[nodiscard]] bool parseFlags(int argc, const char* const* argv, Options& options, std::string* error);
 
 /// Usage and one line per flag of the table.
 [[nodiscard]] std::string helpText(const std::string& program);

@@ -204,10 +204,8 @@ bool parseLine(const std::vector<std::string>& w, Command& c, std::string& error
     return true;
 }
 
-} // namespace
-
-bool parseScript(std::string_view text, const std::string& fileName, std::vector<Command>& out,
-                 std::string& error) {
+bool parseInto(std::string_view text, const std::string& fileName, std::vector<Command>& out,
+               std::string& error) {
     out.clear();
     int lineNo = 0;
     std::size_t pos = 0;
@@ -243,7 +241,7 @@ bool parseScript(std::string_view text, const std::string& fileName, std::vector
     return true;
 }
 
-bool loadScript(const std::string& path, std::vector<Command>& out, std::string& error) {
+bool loadInto(const std::string& path, std::vector<Command>& out, std::string& error) {
     const bool standardInput = path == "-";
     const std::string name = standardInput ? "<stdin>" : path;
     const int fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -298,7 +296,30 @@ bool loadScript(const std::string& path, std::vector<Command>& out, std::string&
         text.append(buf, static_cast<std::size_t>(n));
     }
     done(true);
-    return parseScript(text, name, out, error);
+    return parseInto(text, name, out, error);
+}
+
+} // namespace
+
+// The error comes out through a pointer, as everywhere in the engine; the readers above keep a
+// plain string to write into.
+bool parseScript(std::string_view text, const std::string& fileName, std::vector<Command>& out,
+                 std::string* error) {
+    std::string why;
+    const bool ok = parseInto(text, fileName, out, why);
+    if (!ok && error) {
+        *error = why;
+    }
+    return ok;
+}
+
+bool loadScript(const std::string& path, std::vector<Command>& out, std::string* error) {
+    std::string why;
+    const bool ok = loadInto(path, out, why);
+    if (!ok && error) {
+        *error = why;
+    }
+    return ok;
 }
 
 } // namespace app

@@ -45,12 +45,12 @@ inline constexpr std::size_t kMaxScriptBytes = 8u << 20;
 inline constexpr std::size_t kMaxLineBytes = 4096;
 
 /// Parses a whole script. False with "file:line: message" on the first bad line (a line over
-/// kMaxLineBytes included); `out` then holds nothing useful.
+/// kMaxLineBytes included, in `error` when given); `out` then holds nothing useful.
 [[nodiscard]] bool parseScript(std::string_view text, const std::string& fileName, std::vector<Command>& out,
-                               std::string& error);
+                               std::string* error);
 
 /// Reads `path` ("-": standard input) and parses it. A folder, a script over kMaxScriptBytes or a
 /// line over kMaxLineBytes is refused ("file:line: ..." for the limits) without reading further.
-[[nodiscard]] bool loadScript(const std::string& path, std::vector<Command>& out, std::string& error);
+[[nodiscard]] bool loadScript(const std::string& path, std::vector<Command>& out, std::string* error);
 
 } // namespace app

@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
 #endif
     app::Options options;
     std::string error;
-    if (!app::parseFlags(argc, argv, options, error)) {
+    if (!app::parseFlags(argc, argv, options, &error)) {
         return usageError(error);
     }
     if (options.help) {
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     }
     // A malformed script is refused before anything runs.
     std::vector<app::Command> script;
-    if (!options.scriptFile.empty() && !app::loadScript(options.scriptFile, script, error)) {
+    if (!options.scriptFile.empty() && !app::loadScript(options.scriptFile, script, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitUsage;
     }

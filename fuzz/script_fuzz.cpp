@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<app::Command> commands;
     std::string error;
-    if (!app::parseScript(text, "fuzz.txt", commands, error)) {
+    if (!app::parseScript(text, "fuzz.txt", commands, &error)) {
         if (error.rfind("fuzz.txt:", 0) != 0) {
             std::abort();
         }

@@ -164,7 +164,7 @@ PageFlags readPageFlags(int argc, char** argv) {
         const char* one[] = {argv[0], argv[i]};
         app::Options alone;
         std::string error;
-        if (!app::parseFlags(2, one, alone, error) || !app::parseFlags(2, one, f.options, error)) {
+        if (!app::parseFlags(2, one, alone, &error) || !app::parseFlags(2, one, f.options, &error)) {
             const std::string name =
                 arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos : arg.find('=') - 2);
             web_refused(name.c_str(), error.c_str());
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     app::Options& o = page.options;
     std::string error;
     std::vector<app::Command> script;
-    if (!o.scriptFile.empty() && !app::loadScript(o.scriptFile, script, error)) {
+    if (!o.scriptFile.empty() && !app::loadScript(o.scriptFile, script, &error)) {
         // A script that does not load is refused as a value is: the player plays.
         web_refused("script", error.c_str());
         page.refused.push_back("web: the link's script was not used (" + error + ")");

@@ -59,7 +59,7 @@ TEST_F(ScriptPlayerTest, EveryScriptGivesTheRunnersTraceRecordForRecord) {
         SCOPED_TRACE(file);
         std::vector<app::Command> script;
         std::string error;
-        ASSERT_TRUE(app::loadScript(file, script, error)) << error;
+        ASSERT_TRUE(app::loadScript(file, script, &error)) << error;
         const auto byRunner = play(script, false);
         const auto byPlayer = play(script, true);
         ASSERT_GT(byRunner.size(), 10u);
@@ -75,7 +75,7 @@ TEST_F(ScriptPlayerTest, ZeroFrameCommandsRunBetweenFramesAndQuitEndsThePlay) {
     std::string error;
     ASSERT_TRUE(app::parseScript("screenshot a.png\nframes 3\nscreenshot b.png\nwait 0\nscreenshot c.png\n"
                                  "tap 10 10\nquit\nframes 5\n",
-                                 "t.txt", script, error))
+                                 "t.txt", script, &error))
         << error;
     std::vector<std::string> events;
     app::ScriptPlayer::Actions act;

@@ -110,12 +110,12 @@ TEST(ScriptNumbers, CoordinatesBeyondFloatRangeAreRefusedWithTheirLine) {
     for (const char* text : cases) {
         std::vector<app::Command> out;
         std::string error;
-        EXPECT_FALSE(app::parseScript(text, "s.txt", out, error)) << text;
+        EXPECT_FALSE(app::parseScript(text, "s.txt", out, &error)) << text;
         EXPECT_EQ(error.rfind("s.txt:1: ", 0), 0u) << error;
     }
     std::vector<app::Command> out;
     std::string error;
-    ASSERT_TRUE(app::parseScript("tap 3.4e38 -3.4e38\n", "s.txt", out, error)) << error;
+    ASSERT_TRUE(app::parseScript("tap 3.4e38 -3.4e38\n", "s.txt", out, &error)) << error;
     EXPECT_FLOAT_EQ(out[0].at.x, 3.4e38f);
 }
 
@@ -133,13 +133,13 @@ TEST(ScriptNumbers, DenormalsAndWhitespaceAreRefusedSayingWhy) {
     for (const auto& c : cases) {
         std::vector<app::Command> out;
         std::string error;
-        EXPECT_FALSE(app::parseScript(c.text, "s.txt", out, error)) << c.text;
+        EXPECT_FALSE(app::parseScript(c.text, "s.txt", out, &error)) << c.text;
         EXPECT_EQ(error.rfind("s.txt:1: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
     std::vector<app::Command> out;
     std::string error;
-    ASSERT_TRUE(app::parseScript("tap\v1\f2\n", "s.txt", out, error)) << error;
+    ASSERT_TRUE(app::parseScript("tap\v1\f2\n", "s.txt", out, &error)) << error;
     EXPECT_FLOAT_EQ(out[0].at.y, 2.0f);
 }
 
@@ -157,7 +157,7 @@ TEST(ScriptSize, AnEndlessPipeIsRefusedWithItsLine) {
     std::vector<app::Command> out;
     std::string error;
     const std::string path = "/dev/fd/" + std::to_string(fds[0]);
-    EXPECT_FALSE(app::loadScript(path, out, error));
+    EXPECT_FALSE(app::loadScript(path, out, &error));
     ::close(fds[0]); // the writer's next write fails
     writer.join();
     EXPECT_EQ(error.rfind(path + ":399458: script longer than 8388608 bytes", 0), 0u) << error;
@@ -167,8 +167,8 @@ TEST(ScriptSize, ALineOverTheLimitIsRefusedAndOneAtItIsFine) {
     std::vector<app::Command> out;
     std::string error;
     const std::string atLimit = "frames 1 #" + std::string(app::kMaxLineBytes - 10, 'x');
-    EXPECT_TRUE(app::parseScript(atLimit + "\n", "s.txt", out, error)) << error;
-    EXPECT_FALSE(app::parseScript("wait 1\n" + atLimit + "x\n", "s.txt", out, error));
+    EXPECT_TRUE(app::parseScript(atLimit + "\n", "s.txt", out, &error)) << error;
+    EXPECT_FALSE(app::parseScript("wait 1\n" + atLimit + "x\n", "s.txt", out, &error));
     EXPECT_EQ(error, "s.txt:2: line longer than 4096 bytes");
 }
 
