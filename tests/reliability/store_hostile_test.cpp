@@ -217,6 +217,9 @@ TEST_F(Scratch, SixGamesFlushingOnOneFolderNeverTearTheFile) {
         if (running == 0) {
             break;
         }
+        // Thousands of starts still, but not a loop that takes a whole core from the six games on
+        // a two-core machine (their flushes then wait past the lock's 2 s and fail).
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     eng::SettingsStore::setDataDir("");
     std::printf("six games: %d starts meanwhile, %d found no settings\n", starts, empty);
