@@ -252,16 +252,18 @@ void gpuBench(benchmark::State& state, Screen which) {
     }
 }
 
-#define TRELVASK_GPU_BENCH(name, which)                                                                      \
-    void BM_Gpu_##name(benchmark::State& s) {                                                                \
-        gpuBench(s, Screen::which);                                                                          \
+// One benchmark per screen, at a 4:3 tablet's frame and a long phone's.
+#define TRELVASK_SCREEN_BENCH(kind, run, name, which)                                                        \
+    void BM_##kind##_##name(benchmark::State& s) {                                                           \
+        run(s, Screen::which);                                                                               \
     }                                                                                                        \
-    BENCHMARK(BM_Gpu_##name)                                                                                 \
+    BENCHMARK(BM_##kind##_##name)                                                                            \
         ->Args({1024, 768})                                                                                  \
         ->Args({2400, 1080})                                                                                 \
         ->Iterations(1)                                                                                      \
         ->UseManualTime()                                                                                    \
         ->Unit(benchmark::kMillisecond)
+#define TRELVASK_GPU_BENCH(name, which) TRELVASK_SCREEN_BENCH(Gpu, gpuBench, name, which)
 
 TRELVASK_GPU_BENCH(loading, Loading);
 TRELVASK_GPU_BENCH(main_strip, MainStrip);
@@ -351,16 +353,7 @@ void fillBench(benchmark::State& state, Screen which) {
     }
 }
 
-#define TRELVASK_FILL_BENCH(name, which)                                                                     \
-    void BM_Fill_##name(benchmark::State& s) {                                                               \
-        fillBench(s, Screen::which);                                                                         \
-    }                                                                                                        \
-    BENCHMARK(BM_Fill_##name)                                                                                \
-        ->Args({1024, 768})                                                                                  \
-        ->Args({2400, 1080})                                                                                 \
-        ->Iterations(1)                                                                                      \
-        ->UseManualTime()                                                                                    \
-        ->Unit(benchmark::kMillisecond)
+#define TRELVASK_FILL_BENCH(name, which) TRELVASK_SCREEN_BENCH(Fill, fillBench, name, which)
 
 TRELVASK_FILL_BENCH(loading, Loading);
 TRELVASK_FILL_BENCH(decoration_3, Decoration3);
