@@ -4,7 +4,7 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { ROOT, SITE, assert, frames, main, nativeTrace, openGame, scriptDone, startBrowser, startServer, test, until }
+import { ROOT, SITE, assert, frames, lastIndex, main, nativeTrace, openGame, scriptDone, settledOn, startBrowser, startServer, test, until }
   from "./support.mjs";
 
 const NATIVE = process.env.TRELVASK_NATIVE || path.join(ROOT, "build/app/trelvask");
@@ -25,7 +25,6 @@ async function withGame(fn, { browserArgs = [] } = {}) {
 
 const noErrors = (game) => assert(game.errors.length === 0, "errors on the console:\n" + game.errors.join("\n"));
 const scenes = (records) => records.filter((r) => r.ev === "scene").map((r) => r.layer);
-const lastIndex = (records, pred) => { for (let i = records.length - 1; i >= 0; --i) if (pred(records[i])) return i; return -1; };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /// Input switched on again after the record at index `from`.
@@ -34,13 +33,7 @@ const inputBackAfter = (from) => (rs) => rs.slice(from + 1).some((r) => r.ev ===
 /// Waits for a screen to run with its input on: its input switched back on after it came, or
 /// 1.5 s of its frames with no switch at all.
 async function reach(game, layer, seconds = 120) {
-  await until(game, layer, (rs) => {
-    const i = lastIndex(rs, (r) => r.ev === "scene" && r.layer === layer);
-    if (i < 0) return false;
-    const after = rs.slice(i + 1);
-    if (after.some((r) => r.ev === "input" && r.enabled)) return true;
-    return !after.some((r) => r.ev === "input") && after.length > 0 && after[after.length - 1].frame - rs[i].frame >= 90;
-  }, seconds);
+  await until(game, layer, settledOn(layer), seconds);
 }
 
 // --- real touches, through the DevTools protocol, at design points of a 1024 x 768 page
@@ -211,16 +204,22 @@ async function agreement(page, a, b) {
 }
 
 // The GPU renderer's tolerance against the software renderer (docs/render.md).
+/// The screenshot script's pictures drawn by the native game into `dir`; returns the script's path.
+async function nativeShots(dir) {
+  const script = path.join(ROOT, "tests/desktop/screenshots.txt");
+  const { spawnSync } = await import("node:child_process");
+  const r = spawnSync(NATIVE, ["--headless", "--language", "en", "--data-dir", dir, "--script", script, "--trace", "/dev/null"],
+                      { cwd: dir, encoding: "utf8" });
+  assert(r.status === 0, "the native screenshots failed: " + r.stderr);
+  return script;
+}
+
 const MIN_PSNR = 40, MAX_BLOCK_MEAN = 4;
 
 test("screenshots", () => withGame(async ({ server, browser }) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "trelvask-shots-"));
   try {
-    const script = path.join(ROOT, "tests/desktop/screenshots.txt");
-    const { spawnSync } = await import("node:child_process");
-    const r = spawnSync(NATIVE, ["--headless", "--language", "en", "--data-dir", dir, "--script", script, "--trace", "/dev/null"],
-                        { cwd: dir, encoding: "utf8" });
-    assert(r.status === 0, "the native screenshots failed: " + r.stderr);
+    const script = await nativeShots(dir);
     const game = await openGame(browser, `${server.url}?speed=4&language=en&script=/desktop/screenshots.txt`);
     await scriptDone(game);
     const shots = await game.page.evaluate(() => Module.trelvaskShots || {});
@@ -643,11 +642,7 @@ const REFUSE_RESTORE = "window.addEventListener('webglcontextlost', () => { WebG
 test("context_lost", () => withGame(async ({ server, browser }) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "trelvask-shots-"));
   try {
-    const script = path.join(ROOT, "tests/desktop/screenshots.txt");
-    const { spawnSync } = await import("node:child_process");
-    const r = spawnSync(NATIVE, ["--headless", "--language", "en", "--data-dir", dir, "--script", script, "--trace", "/dev/null"],
-                        { cwd: dir, encoding: "utf8" });
-    assert(r.status === 0, "the native screenshots failed: " + r.stderr);
+    const script = await nativeShots(dir);
     const names = fs.readFileSync(script, "utf8").split("\n").filter((l) => l.startsWith("screenshot ")).map((l) => l.slice(11).trim());
     for (const [inject, renderer, line] of [[null, "webgl", "web: the WebGL context is back, every picture uploaded again"],
                                             [REFUSE_RESTORE, "software", "web: drawing with the software renderer: "]]) {

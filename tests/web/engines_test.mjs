@@ -5,7 +5,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import { Tab, launch, missing } from "./drivers.mjs";
-import { ROOT, SITE, assert, main, skip, startServer, test } from "./support.mjs";
+import { ROOT, SITE, assert, main, settledOn, skip, startServer, test } from "./support.mjs";
 
 const ENGINE = process.argv[2];
 const SCRIPTS = { "/scripts/": path.join(ROOT, "tests/app/scripts"), "/web-scripts/": path.join(ROOT, "tests/web/scripts") };
@@ -38,20 +38,13 @@ async function withTab(fn) {
 }
 
 const scenes = (records) => records.filter((r) => r.ev === "scene").map((r) => r.layer);
-const lastIndex = (rs, pred) => { for (let i = rs.length - 1; i >= 0; --i) if (pred(rs[i])) return i; return -1; };
 const noErrors = (tab) => assert(tab.errors.length === 0, "errors in the page:\n" + tab.errors.join("\n"));
 const logs = (tab) => tab.records.filter((r) => r.ev === "log").map((r) => r.text);
 
 /// Waits for `layer` to run with its input on (its input back after it came, or 90 of its frames
 /// with no switch at all).
 function reach(tab, layer, seconds = 60) {
-  return tab.until(layer, (rs) => {
-    const i = lastIndex(rs, (r) => r.ev === "scene" && r.layer === layer);
-    if (i < 0) return false;
-    const after = rs.slice(i + 1);
-    if (after.some((r) => r.ev === "input" && r.enabled)) return true;
-    return !after.some((r) => r.ev === "input") && after.length > 0 && after[after.length - 1].frame - rs[i].frame >= 90;
-  }, seconds);
+  return tab.until(layer, settledOn(layer), seconds);
 }
 
 /// Records that came after `from` (an index into the records).

@@ -175,6 +175,19 @@ export function nativeTrace(binary, script, flags = []) {
 // --- a tiny test runner: named cases, one per ctest test
 
 const cases = new Map();
+/// The last index of a record that `pred` takes, or -1.
+export const lastIndex = (records, pred) => { for (let i = records.length - 1; i >= 0; --i) if (pred(records[i])) return i; return -1; };
+
+/// The game has settled on `layer`: the scene came and its input is on (or, for a screen that
+/// never switches input, 90 frames went by without a change of input).
+export const settledOn = (layer) => (rs) => {
+  const i = lastIndex(rs, (r) => r.ev === "scene" && r.layer === layer);
+  if (i < 0) return false;
+  const after = rs.slice(i + 1);
+  if (after.some((r) => r.ev === "input" && r.enabled)) return true;
+  return !after.some((r) => r.ev === "input") && after.length > 0 && after[after.length - 1].frame - rs[i].frame >= 90;
+};
+
 export function test(name, fn) { cases.set(name, fn); }
 
 export async function main(wanted = process.argv[2]) {
