@@ -150,6 +150,15 @@ double mean(const std::vector<double>& v) {
     return v.empty() ? 0 : s / static_cast<double>(v.size());
 }
 
+/// Lets the pictures read ahead finish (at most 10 s), as they do during the loading screen.
+void waitForReadAhead() {
+    for (int i = 0; i < 10000 &&
+                    eng::TextureCache::instance().readAheadDone() < eng::TextureCache::instance().readAhead();
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void gpuBench(benchmark::State& state, Screen which) {
     const eng::Size frame{static_cast<float>(state.range(0)), static_cast<float>(state.range(1))};
     for (auto _ : state) {
@@ -179,11 +188,7 @@ void gpuBench(benchmark::State& state, Screen which) {
             // The road here ran faster than real time: let the pictures read ahead finish, as
             // they do during the loading screen's ten seconds, so no decoding runs beside the
             // measured frames (nor allocates).
-            for (int i = 0; i < 10000 && eng::TextureCache::instance().readAheadDone() <
-                                             eng::TextureCache::instance().readAhead();
-                 ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            waitForReadAhead();
             for (int i = 0; i < kWarmFrames; ++i) {
                 step();
                 g.rt().loop().drawFrame(*gpu);
@@ -303,11 +308,7 @@ void fillBench(benchmark::State& state, Screen which) {
                 state.SkipWithError(("the screen could not be reached: " + why).c_str());
                 return;
             }
-            for (int i = 0; i < 10000 && eng::TextureCache::instance().readAheadDone() <
-                                             eng::TextureCache::instance().readAhead();
-                 ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            waitForReadAhead();
             for (int i = 0; i < kWarmFrames; ++i) {
                 step();
                 g.rt().loop().drawFrame(*gpu);
