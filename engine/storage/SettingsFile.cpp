@@ -2,6 +2,7 @@
 // never follows a planted name, never collides with another game and keeps that game's keys.
 #include "storage/detail/SettingsFile.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -19,8 +20,12 @@ namespace eng::settings_file {
 
 namespace {
 
-// Another game holds the lock for one flush, a few milliseconds; past this the folder is stuck.
+// Another game holds the lock for one flush, a few milliseconds. The folder is stuck only when the
+// lock stays held this long with no game replacing the file meanwhile: games that keep flushing on a
+// loaded machine can keep the lock busy longer, and their progress is not a stuck folder.
 constexpr auto kLockWait = std::chrono::seconds(2);
+// However busy the other games keep it, a flush gives up waiting after this.
+constexpr auto kLockWaitLongest = std::chrono::seconds(30);
 
 // --- what a platform may lack ----------------------------------------------------------------------
 // The browser's file system has no locks and nothing to sync: these are the only places that care.
@@ -106,10 +111,34 @@ std::string failure(const std::string& path, const char* what, int err) {
     return s;
 }
 
+// What tells one version of the settings file from the next: each flush renames a new file over it.
+struct FileVersion {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    long mtimeSec = 0;
+    long mtimeNsec = 0;
+    off_t size = -1;
+    bool operator==(const FileVersion& o) const {
+        return dev == o.dev && ino == o.ino && mtimeSec == o.mtimeSec && mtimeNsec == o.mtimeNsec &&
+               size == o.size;
+    }
+};
+
+FileVersion versionOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return {st.st_dev, st.st_ino, static_cast<long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec),
+            st.st_size};
+}
+
 /// The folder's lock file, held while it lives.
 class FolderLock {
 public:
-    explicit FolderLock(const std::string& dir) {
+    /// `file` is the settings file the lock guards: while other games keep replacing it, they are
+    /// busy, not stuck, and the wait goes on.
+    FolderLock(const std::string& dir, const std::string& file) {
         const std::string path = dir + "/" + kLockName;
         // Never through a planted link; a FIFO there must not block; nothing is ever written to it.
         m_fd =
@@ -129,7 +158,9 @@ public:
             m_what = "the lock file is not a regular file";
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        const auto start = std::chrono::steady_clock::now();
+        auto deadline = start + kLockWait;
+        FileVersion seen = versionOf(file);
         for (;;) {
             switch (tryLock(m_fd)) {
             case Lock::Held:
@@ -145,7 +176,12 @@ public:
             case Lock::Busy:
                 break;
             }
-            if (std::chrono::steady_clock::now() >= deadline) {
+            const auto now = std::chrono::steady_clock::now();
+            if (const FileVersion v = versionOf(file); !(v == seen)) {
+                seen = v;
+                deadline = std::min(now + kLockWait, start + kLockWaitLongest);
+            }
+            if (now >= deadline) {
                 m_error = EWOULDBLOCK;
                 m_what = "another program keeps the folder locked";
                 return;
@@ -288,7 +324,7 @@ WriteResult Writer::write(const std::string& dir, const SettingsStore::Map& valu
     if (ec) {
         return fail(WriteStatus::Failed, failure(path, "cannot create folder", ec.value()));
     }
-    const FolderLock lock(dir);
+    const FolderLock lock(dir, path);
     if (!lock.ok()) {
         return fail(WriteStatus::Failed, failure(path, lock.what(), lock.error()));
     }

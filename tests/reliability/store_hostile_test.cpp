@@ -218,7 +218,7 @@ TEST_F(Scratch, SixGamesFlushingOnOneFolderNeverTearTheFile) {
             break;
         }
         // Thousands of starts still, but not a loop that takes a whole core from the six games on
-        // a two-core machine (their flushes then wait past the lock's 2 s and fail).
+        // a two-core machine.
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     eng::SettingsStore::setDataDir("");

@@ -8,16 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -638,6 +642,70 @@ TEST_F(StoreFixture, AKeyWhoseFlushFailedStillWinsAtTheNextFlush) {
     ASSERT_TRUE(a.flush());
     EXPECT_EQ(eng::SettingsStore().getInteger("set_language"), 5);
 }
+
+// Another game holding the lock for 3 s: while it keeps replacing the file it is busy and the flush
+// waits its turn; when it only sits on the lock, the folder is stuck and the flush gives up after 2 s.
+struct LockHolder {
+    const char* label;
+    bool replacesTheFile;
+    bool flushSaves;
+};
+
+class StoreLockHeld : public StoreFixture, public ::testing::WithParamInterface<LockHolder> {};
+
+TEST_P(StoreLockHeld, TheFlushWaitsForAGameThatWritesAndNotForOneThatIsStuck) {
+    writeText(file(), seal(kHead + "temp=1\n", 1));
+    ASSERT_EQ(store.getInteger("temp"), 1);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const bool replaces = GetParam().replacesTheFile;
+    const fs::path dir = m_dir;
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open((dir / "settings.lock").c_str(), O_RDONLY | O_CREAT, 0644);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
+            ::_exit(2);
+        }
+        (void)!::write(ready[1], "x", 1);
+        for (int i = 1; i <= 30; ++i) {
+            if (replaces) {
+                writeText(dir / "other.tmp", seal(kHead + "other=" + std::to_string(i) + "\ntemp=1\n", 2));
+                fs::rename(dir / "other.tmp", dir / "settings.txt");
+            }
+            ::usleep(100 * 1000);
+        }
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    eng::log::Capture cap;
+    store.setInteger("level_open", 4);
+    const auto start = std::chrono::steady_clock::now();
+    const bool saved = store.flush();
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int st = 0;
+    ASSERT_EQ(::waitpid(holder, &st, 0), holder);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_EQ(saved, GetParam().flushSaves);
+    EXPECT_GE(waited, 2.0) << "the lock was held";
+    if (GetParam().flushSaves) {
+        eng::SettingsStore again;
+        EXPECT_EQ(again.getInteger("level_open"), 4);
+        EXPECT_EQ(again.getInteger("other"), 30) << "the other game's last write was dropped";
+        EXPECT_EQ(cap.countContaining("could not save"), 0);
+    } else {
+        EXPECT_EQ(cap.countContaining("another program keeps the folder locked"), 1);
+        EXPECT_EQ(eng::SettingsStore().getInteger("level_open"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, StoreLockHeld,
+                         ::testing::Values(LockHolder{"busy_writing", true, true},
+                                           LockHolder{"stuck", false, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // --- the background writer --------------------------------------------------------------------------
 
