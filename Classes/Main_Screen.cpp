@@ -19,6 +19,7 @@
 namespace {
 
 constexpr const char* kJingle = "Zenthor_Puzzle_Title.mp3";
+constexpr int kLanguageCount = LanguageSelection::kLanguages; // stored as 1 to 11
 
 /// Device language to title picture; anything else gets 3.
 struct DeviceTitle {
@@ -80,7 +81,9 @@ bool Main_Screen::init() {
     }
 
     const int stored = eng::SettingsStore::instance().getInteger("set_language");
-    if (stored >= 1 && stored <= 11) {
+    m_storeReads = eng::SettingsStore::instance().reads();
+    if (stored >= 1 && stored <= kLanguageCount) {
+        m_shownLanguage = stored;
         IS_LANG_CHANGED(0);
     } else {
         title = titleSprite(titleForDevice(eng::Device::language().c_str()));
@@ -128,6 +131,7 @@ bool Main_Screen::init() {
     }
 
     listenTouches(this);
+    schedule(&Main_Screen::followStoredLanguage, 0);
     scheduleOnce(&Main_Screen::set_keypad_enable, 1.0);
     startViewScale();
     return true;
@@ -137,6 +141,22 @@ void Main_Screen::IS_LANG_CHANGED(float) {
     eng::log::write("lockopen");
     eng::log::write("ID%d", LanguageID);
     title = titleSprite(eng::SettingsStore::instance().getInteger("set_language"));
+}
+
+void Main_Screen::followStoredLanguage(float) {
+    eng::SettingsStore& store = eng::SettingsStore::instance();
+    if (store.reads() == m_storeReads) {
+        return; // a pick in this game's popup rebuilds the screen itself
+    }
+    m_storeReads = store.reads();
+    const int stored = store.getInteger("set_language");
+    if (stored == m_shownLanguage || stored < 1 || stored > kLanguageCount) {
+        return;
+    }
+    unschedule(&Main_Screen::followStoredLanguage);
+    eng::log::write("settings: another game chose language %d", stored);
+    LanguageID = stored - 1;
+    scaffold::replaceNow<Main_Screen>();
 }
 
 void Main_Screen::MultiLang_clicked(eng::Ref*) {

@@ -46,4 +46,10 @@ public:
 
 private:
     void spinTitle();
+    /// Each frame: a language another game saved, read into this store since (a second browser
+    /// tab), rebuilds the screen with its title, as a pick in the popup does.
+    void followStoredLanguage(float dt);
+
+    int m_shownLanguage = 0;   ///< the stored "set_language" the title was made from (0: none)
+    unsigned m_storeReads = 0; ///< the store's reads() then: only a new read brings another's save
 };

@@ -35,13 +35,13 @@ def icon(assets, size, out):
 def rest_pack(assets, out):
     """The pack's files the loading screen does not need, in one file to stream: a JSON list of
     [name, size] (its length in 4 bytes, little-endian, first), then the files one after another,
-    the title screen's first."""
+    the loading screen's music first, then the title screen's."""
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "first_pack.txt")) as f:
         first = {line.strip() for line in f if line.strip() and not line.startswith("#")}
     with open(os.path.join(assets, "MANIFEST.txt"), encoding="utf-8") as f:
         names = [n for n in f.read().split("\n") if n and n not in first]
-    soon = ("Zenthor_Level_bg", "Language_title_", "Setting_", "Language_", "Zenthor_Puzzle_Title", "Tap sound",
+    soon = ("Baby_care", "Zenthor_Level_bg", "Language_title_", "Setting_", "Language_", "Zenthor_Puzzle_Title", "Tap sound",
             "popup", "PopUp_", "cancel", "black_bg", "LevelScreen_", "Level_")
     names.sort(key=lambda n: next((i for i, p in enumerate(soon) if n.startswith(p)), len(soon)))
     sizes = [[n, os.path.getsize(os.path.join(assets, n))] for n in names]

@@ -371,6 +371,7 @@ std::string SettingsStore::filePath() const {
 
 void SettingsStore::load() {
     m_loaded = true;
+    ++m_reads;
     m_values.clear();
     m_changed.clear();
     const std::string path = filePath();

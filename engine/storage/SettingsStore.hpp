@@ -67,6 +67,9 @@ public:
 
     /// Drops memory and reads the file again.
     void reload();
+    /// How many times memory was read from the file: a change tells a screen that saves made
+    /// elsewhere came in (a browser merges another tab's saves, then reloads).
+    [[nodiscard]] unsigned reads() const { return m_reads; }
     /// Tests: forgets everything in memory without touching the file; the next access reads it.
     void reset();
 
@@ -103,6 +106,7 @@ private:
 
     Map m_values;
     bool m_loaded = false;
+    unsigned m_reads = 0;
     /// Keys set since the last flush handed them over.
     std::set<std::string, std::less<>> m_changed;
     std::unique_ptr<settings_file::Writer> m_writer;

@@ -77,6 +77,61 @@ TEST_F(LanguagePopup, PickingTheStoredLanguageAgainStillWritesFlushesAndRebuilds
     EXPECT_EQ(scenes().back().op, "none");
 }
 
+// Another game on the same store (a second browser tab) saves while the title shows: the page merges
+// its save and reloads the store. A new language rebuilds the screen with its title; anything else
+// leaves the screen as it is.
+struct OtherSave {
+    const char* label;
+    const char* key;
+    int value;
+    const char* title; ///< after the save; nullptr: the same screen goes on
+};
+
+class TitleFollowsOtherGame : public LanguagePopup, public ::testing::WithParamInterface<OtherSave> {};
+
+TEST_P(TitleFollowsOtherGame, OnlyANewLanguageRebuildsTheTitleScreen) {
+    begin(m_frame);
+    eng::SettingsStore::instance().setInteger("set_language", 9);
+    eng::SettingsStore::instance().flush();
+    show(Main_Screen::createScene());
+    rt().runSeconds(2.1);
+    Main_Screen* before = layer<Main_Screen>();
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(before->title->pictureName(), "Language_title_9.png");
+    const std::size_t shown = scenes().size();
+    {
+        eng::SettingsStore other;
+        other.setInteger(GetParam().key, GetParam().value);
+        ASSERT_TRUE(other.flush());
+    }
+    eng::SettingsStore::instance().reload();
+    const std::size_t written = store("set_language").size();
+    rt().runSeconds(0.5);
+    Main_Screen* after = layer<Main_Screen>();
+    ASSERT_NE(after, nullptr);
+    if (GetParam().title == nullptr) {
+        EXPECT_EQ(scenes().size(), shown);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(after->title->pictureName(), "Language_title_9.png");
+        return;
+    }
+    ASSERT_EQ(scenes().size(), shown + 1) << "one rebuild";
+    EXPECT_EQ(scenes().back().name, "Main_Screen");
+    EXPECT_EQ(after->title->pictureName(), GetParam().title);
+    EXPECT_EQ(LanguageID, GetParam().value - 1);
+    EXPECT_EQ(store("set_language").size(), written) << "the other game's choice is not written again";
+    rt().runSeconds(3.0);
+    EXPECT_EQ(scenes().size(), shown + 1) << "rebuilt once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, TitleFollowsOtherGame,
+                         ::testing::Values(OtherSave{"new_language", "set_language", 5,
+                                                     "Language_title_5.png"},
+                                           OtherSave{"same_language", "set_language", 9, nullptr},
+                                           OtherSave{"no_such_language", "set_language", 12, nullptr},
+                                           OtherSave{"progress_only", "chack_lock_level", 2, nullptr}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(LanguagePopup, PlacesTheElevenButtonsOnTheGrid) {
     for (eng::Size frame : {eng::Size{1024, 768}, eng::Size{480, 320}}) {
         m_frame = frame;

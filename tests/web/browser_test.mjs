@@ -873,7 +873,18 @@ test("pack_streams", () => withGame(async ({ server, browser }) => {
   await sleep(1000);
   assert(await game.page.evaluate((n) => Module.trelvaskFrames === n, frames), "the loading screen did not hold");
   assert(!scenes(game.records).includes("Main_Screen"), "the title came without its pictures");
+  // The music streams with the rest: asked for at the start, it waits for its file instead of failing.
+  const music = () => game.page.evaluate(() => {
+    const a = Module.trelvaskAudio;
+    return { waiting: !!(a.music && !a.music.buffer), failures: a.decodeFailures, decoded: !!(a.music && a.music.buffer) };
+  });
+  const waiting = await music();
+  assert(waiting.waiting && waiting.failures === 0, "the music did not wait for its file: " + JSON.stringify(waiting));
   held[0].continue();
+  for (let i = 0; !(await music()).decoded; ++i) {
+    assert(i < 1200, "the music never came with the rest of the pack");
+    await sleep(50);
+  }
   await reach(game, "Main_Screen");
   const missing = game.records.filter((r) => r.ev === "log" && /cannot load|cannot decode/.test(r.text)).map((r) => r.text);
   assert(missing.length === 0, "asked for before it was there: " + missing);

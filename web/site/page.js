@@ -209,22 +209,71 @@
   Object.assign(appSide, window.trelvaskSite || {});
   window.trelvaskAppSide = appSide;
 
-  // The pack's rest, streamed after the code and the loading screen's files: written into the
-  // game's folder file by file, then Module.trelvaskPackReady (the loading screen waits for it).
+  // The pack's rest, streamed after the code and the loading screen's files: each file is written
+  // into the game's folder as soon as its last byte is in (the loading screen's music comes first),
+  // then Module.trelvaskPackReady (the loading screen waits for it).
+  const arrivals = [];
+  const arrived = () => arrivals.splice(0).forEach((f) => f());
+  const unpack = (readChunk) => {
+    const FS = Module.FS;
+    let bytes = new Uint8Array(0);
+    let list = null;
+    let at = 0;
+    let next = 0;
+    const take = (chunk) => {
+      const joined = new Uint8Array(bytes.length + chunk.length);
+      joined.set(bytes);
+      joined.set(chunk, bytes.length);
+      bytes = joined;
+      if (!list && bytes.length >= 4) {
+        const headLength = new DataView(bytes.buffer).getUint32(0, true);
+        if (bytes.length < 4 + headLength) return;
+        list = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + headLength)));
+        try { FS.mkdir("/assets"); } catch (e) { /* the first part made it */ }
+        at = 4 + headLength;
+      }
+      let wrote = false;
+      while (list && next < list.length && bytes.length - at >= list[next][1]) {
+        const [name, size] = list[next++];
+        FS.writeFile("/assets/" + name, bytes.subarray(at, at + size));
+        at += size;
+        wrote = true;
+      }
+      // What is written leaves the buffer, so it holds one file at most.
+      if (list) {
+        bytes = bytes.slice(at);
+        at = 0;
+      }
+      if (wrote) arrived();
+    };
+    const more = () => readChunk().then((chunk) => {
+      if (chunk) {
+        take(chunk);
+        return more();
+      }
+      if (!list || next < list.length) throw new Error("cut short");
+      return undefined;
+    });
+    return more();
+  };
   let streaming = null;
   const streamRest = () => streaming || (streaming = fetch(own("trelvask-rest.pack"))
-    .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status + " " + r.statusText))))
-    .then((buffer) => {
-      const FS = Module.FS;
-      const headLength = new DataView(buffer).getUint32(0, true);
-      const list = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, headLength)));
-      try { FS.mkdir("/assets"); } catch (e) { /* the first part made it */ }
-      let at = 4 + headLength;
-      for (const [name, size] of list) {
-        FS.writeFile("/assets/" + name, new Uint8Array(buffer, at, size));
-        at += size;
+    .then((r) => {
+      if (!r.ok) throw new Error(r.status + " " + r.statusText);
+      if (r.body && r.body.getReader) {
+        const reader = r.body.getReader();
+        return unpack(() => reader.read().then((c) => (c.done ? null : c.value)));
       }
+      let once = false;
+      return r.arrayBuffer().then((buffer) => unpack(() => {
+        const chunk = once ? null : new Uint8Array(buffer);
+        once = true;
+        return Promise.resolve(chunk);
+      }));
+    })
+    .then(() => {
       Module.trelvaskPackReady = true;
+      arrived();
     })
     .catch((e) => { console.warn("the pack's rest cannot be loaded: " + e.message); failed(); }));
 
@@ -251,6 +300,8 @@
     arguments: args,
     appSide: appSide,
     trelvaskSafeArea: safeArea,
+    // A file of the pack's rest asked for before it is in: `f` runs again as the next one lands.
+    trelvaskWhenArrived: (f) => arrivals.push(f),
     print: (text) => console.log(text),
     printErr: (text) => {
       console.warn(text);

@@ -29,16 +29,22 @@ EM_JS(void, web_audio_init, (), {
         window.addEventListener(type, wake, { capture: true, passive: true });
     });
     // Decoded once; a failure is remembered, so it is one log line, not one per request.
+    // A file of the pack's rest still on its way is asked for again when the next file lands (the
+    // loading screen's music streams right after the first frame).
     a.load = function(path, then) {
         var entry = a.buffers[path];
         if (!entry) {
-            entry = a.buffers[path] = { buffer: null, failed: false, waiting: [] };
             var bytes;
             try {
                 bytes = FS.readFile(path);
             } catch (e) {
                 bytes = null;
             }
+            if (!bytes && !Module.trelvaskPackReady && Module.trelvaskWhenArrived) {
+                Module.trelvaskWhenArrived(function() { a.load(path, then); });
+                return;
+            }
+            entry = a.buffers[path] = { buffer: null, failed: false, waiting: [] };
             var failed = function() {
                 entry.failed = true;
                 entry.waiting = [];
