@@ -593,6 +593,25 @@ test("two_tabs", () => withGame(async ({ server, browser }) => {
   await context.close();
 }));
 
+test("title_follows_another_tab", () => withGame(async ({ server, browser }) => {
+  const context = await browser.createBrowserContext();
+  // Tab A waits on the title screen while another tab picks language 4.
+  const a = await openGame(context, server.url + "?trace&language=en");
+  await reach(a, "Main_Screen");
+  const titles = () => a.records.filter((r) => r.ev === "scene" && r.layer === "Main_Screen").length;
+  const before = titles();
+  await visit(context, `${server.url}${FAST}&script=/scripts/frontend_language_and_back.txt`);
+  await a.page.bringToFront();
+  // Its save reaches tab A, whose title screen is built again with that language's title.
+  await until(a, "tab A's title in language 4",
+              (rs) => rs.some((r) => r.ev === "log" && r.text === "settings: another game chose language 4"), 30);
+  await until(a, "tab A's new title screen", () => titles() === before + 1, 30);
+  await frames(a, 30);
+  assert(titles() === before + 1, "the title screen was built " + (titles() - before) + " times");
+  noErrors(a);
+  await context.close();
+}));
+
 test("script_links_refused", () => withGame(async ({ server, browser }) => {
   const links = ["data:text/plain,wait%2086400", "//127.0.0.1:9/x.txt", server.url + "scripts/loading_then_main.txt",
                  "/\\127.0.0.1/x.txt", "javascript:alert(1)", "https:x.txt"];
