@@ -1,6 +1,8 @@
 // The runner loop: each script command becomes frames and input on the headless runtime.
 #include "Runner.hpp"
 
+#include "ScriptPoint.hpp"
+
 #include "platform/headless/HeadlessRuntime.hpp"
 
 #include <cstdio>
@@ -29,19 +31,19 @@ int runScript(eng::HeadlessRuntime& rt, const std::vector<Command>& script) {
             rt.runFrames(c.frames);
             break;
         case Op::Tap:
-            rt.tap(c.at);
+            rt.tap(worldPoint(c.at, c.atFrom));
             break;
         case Op::Down:
-            rt.touchDown(c.at, c.id);
+            rt.touchDown(worldPoint(c.at, c.atFrom), c.id);
             break;
         case Op::Move:
-            rt.touchMove(c.at, c.id);
+            rt.touchMove(worldPoint(c.at, c.atFrom), c.id);
             break;
         case Op::Up:
-            rt.touchUp(c.at, c.id);
+            rt.touchUp(worldPoint(c.at, c.atFrom), c.id);
             break;
         case Op::Drag:
-            rt.drag(c.at, c.to, c.steps);
+            rt.drag(worldPoint(c.at, c.atFrom), worldPoint(c.to, c.toFrom), c.steps);
             break;
         case Op::KeyBack:
             rt.key(eng::KeyCode::Back);

@@ -114,10 +114,35 @@ bool parseLine(const std::vector<std::string>& w, Command& c, std::string& error
         }
         return true;
     };
-    auto point = [&](int i, eng::Vec2& out) {
+    // X is a number, or an edge and a signed number: left+100.3, right-40.
+    auto xFrom = [&](int i, double& out, XFrom& from) {
+        const std::string& word = w[static_cast<std::size_t>(i)];
+        from = XFrom::Layout;
+        std::size_t skip = 0;
+        if (word.rfind("left", 0) == 0) {
+            from = XFrom::LeftEdge;
+            skip = 4;
+        } else if (word.rfind("right", 0) == 0) {
+            from = XFrom::RightEdge;
+            skip = 5;
+        }
+        if (from == XFrom::Layout) {
+            return number(i, out);
+        }
+        const std::string offset = word.substr(skip);
+        const char* wrong = offset.empty() || (offset[0] != '+' && offset[0] != '-')
+                                ? "wants a sign after the edge (left+N, right-N)"
+                                : toNumber(offset, out);
+        if (wrong) {
+            error = "'" + word + "' " + wrong + " (usage: " + shape->usage + ")";
+            return false;
+        }
+        return true;
+    };
+    auto point = [&](int i, eng::Vec2& out, XFrom& from) {
         double x = 0;
         double y = 0;
-        if (!number(i, x) || !number(i + 1, y)) {
+        if (!xFrom(i, x, from) || !number(i + 1, y)) {
             return false;
         }
         // A double beyond the float range would reach the touch queue as infinity.
@@ -157,11 +182,11 @@ bool parseLine(const std::vector<std::string>& w, Command& c, std::string& error
         return true;
     }
     case Op::Tap:
-        return point(1, c.at);
+        return point(1, c.at, c.atFrom);
     case Op::Down:
     case Op::Move:
     case Op::Up: {
-        if (!point(1, c.at)) {
+        if (!point(1, c.at, c.atFrom)) {
             return false;
         }
         if (args == 3) {
@@ -175,7 +200,7 @@ bool parseLine(const std::vector<std::string>& w, Command& c, std::string& error
         return true;
     }
     case Op::Drag: {
-        if (!point(1, c.at) || !point(3, c.to)) {
+        if (!point(1, c.at, c.atFrom) || !point(3, c.to, c.toFrom)) {
             return false;
         }
         long long steps = 0;

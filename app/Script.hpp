@@ -27,14 +27,20 @@ enum class Op {
     Quit
 };
 
+/// What a point's x is measured from: the layout, as everywhere, or a window edge (`left+N`,
+/// `right-N`), for the controls that keep to that edge under --fit keep.
+enum class XFrom { Layout, LeftEdge, RightEdge };
+
 struct Command {
     Op op = Op::Quit;
     int line = 0;
     int frames = 0; ///< wait (round(seconds x 60)) and frames
     eng::Vec2 at;   ///< tap, down, move, up; drag's start
     eng::Vec2 to;   ///< drag's end
-    int id = 0;     ///< touch id of down, move, up
-    int steps = 0;  ///< drag
+    XFrom atFrom = XFrom::Layout;
+    XFrom toFrom = XFrom::Layout;
+    int id = 0;    ///< touch id of down, move, up
+    int steps = 0; ///< drag
     std::string file;
 };
 

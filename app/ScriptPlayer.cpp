@@ -1,6 +1,8 @@
 // Runner scripts frame by frame: the runner's command semantics for a backend that owns the pace.
 #include "ScriptPlayer.hpp"
 
+#include "ScriptPoint.hpp"
+
 #include <utility>
 
 namespace app {
@@ -32,8 +34,8 @@ void ScriptPlayer::start(const Command& c) {
     m_frame = 0;
     m_frames = framesOf(c);
     if (c.op == Op::Tap || c.op == Op::Drag) {
-        m_from = m_act.toPixels(c.at);
-        m_to = c.op == Op::Drag ? m_act.toPixels(c.to) : m_from;
+        m_from = m_act.toPixels(worldPoint(c.at, c.atFrom));
+        m_to = c.op == Op::Drag ? m_act.toPixels(worldPoint(c.to, c.toFrom)) : m_from;
     }
 }
 
@@ -82,13 +84,13 @@ bool ScriptPlayer::beforeFrame() {
         m_act.touch(k == 0 ? eng::TouchPhase::Began : eng::TouchPhase::Ended, 0, m_from);
         break;
     case Op::Down:
-        m_act.touch(eng::TouchPhase::Began, c.id, m_act.toPixels(c.at));
+        m_act.touch(eng::TouchPhase::Began, c.id, m_act.toPixels(worldPoint(c.at, c.atFrom)));
         break;
     case Op::Move:
-        m_act.touch(eng::TouchPhase::Moved, c.id, m_act.toPixels(c.at));
+        m_act.touch(eng::TouchPhase::Moved, c.id, m_act.toPixels(worldPoint(c.at, c.atFrom)));
         break;
     case Op::Up:
-        m_act.touch(eng::TouchPhase::Ended, c.id, m_act.toPixels(c.at));
+        m_act.touch(eng::TouchPhase::Ended, c.id, m_act.toPixels(worldPoint(c.at, c.atFrom)));
         break;
     case Op::Drag:
         if (k == 0) {

@@ -2,6 +2,12 @@
 // and the trace is the default's apart from one design record and where the layout moved things.
 #include "runner_support.hpp"
 
+#include "ScriptPoint.hpp"
+
+#include "platform/headless/HeadlessRuntime.hpp"
+#include "scene/Director.hpp"
+#include "scene/GLView.hpp"
+
 #include <fstream>
 #include <regex>
 #include <string>
@@ -68,12 +74,14 @@ TEST_P(FitKeep, AScriptPlaysAsAt1024x768WithOneDesignRecordAndOnlyPlacesMoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FitKeep,
-                         // Scripts that tap only what stays in the centred layout (the language script
-                         // ends on the level map's home button, which keeps to the window's edge: below).
-                         ::testing::Values("frontend_rate_unlocks_level2.txt",
-                                           "cleaning_level1_to_the_end.txt",
+                         // Every QA script: the language script ends on the level map's home button,
+                         // which keeps to the window's edge, and aims at it from that edge.
+                         ::testing::Values("back_on_loading.txt", "cleaning_level1_to_the_end.txt",
+                                           "cleaning_level2_to_the_end.txt",
                                            "decoration_level3_bed_and_locker.txt",
-                                           "decoration_level4_tub_and_pause.txt"),
+                                           "decoration_level4_tub_and_pause.txt", "dump_loading_at_7s.txt",
+                                           "every_command.txt", "frontend_language_and_back.txt",
+                                           "frontend_rate_unlocks_level2.txt", "loading_then_main.txt"),
                          [](const auto& info) {
                              std::string n = info.param;
                              return n.substr(0, n.find('.'));
@@ -112,6 +120,31 @@ TEST(RunnerFit, TheDefaultClassLayoutWritesNoDesignRecordAndABadFitIsRefused) {
     const auto bad = run(g, {"--headless", "--fit", "stretch"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--fit wants class or keep"), std::string::npos) << bad.err;
+}
+
+// Where a script's x from an edge lands: the design area's edges by the class layout, the window's
+// under --fit keep (2400 x 1080 shows 1024 x 768 at 1080 / 768: its edges at -341.33 and 1365.33).
+TEST(RunnerFit, AnXFromAnEdgeIsMeasuredFromTheEdgeTheControlsKeepTo) {
+    struct Case {
+        const char* label;
+        eng::Size frame;
+        eng::ResolutionPolicy policy;
+        float left;
+        float right;
+    };
+    const float margin = (2400 / (1080 / 768.0f) - 1024) / 2;
+    for (const Case& c : {Case{"class", {1024, 768}, eng::ResolutionPolicy::ExactFit, 0, 1024},
+                          Case{"keep", {2400, 1080}, eng::ResolutionPolicy::Keep, -margin, 1024 + margin}}) {
+        SCOPED_TRACE(c.label);
+        eng::HeadlessRuntime rt(c.frame);
+        eng::Director& d = eng::Director::instance();
+        d.setOpenGLView(eng::GLView::create("edges"));
+        d.openGLView()->setDesignResolutionSize(1024, 768, c.policy);
+        EXPECT_NEAR(app::worldPoint({100.3f, 5}, app::XFrom::LeftEdge).x, c.left + 100.3f, 1e-3);
+        EXPECT_NEAR(app::worldPoint({-40, 5}, app::XFrom::RightEdge).x, c.right - 40, 1e-3);
+        EXPECT_EQ(app::worldPoint({-40, 5}, app::XFrom::Layout).x, -40);
+        EXPECT_EQ(app::worldPoint({100.3f, 5}, app::XFrom::LeftEdge).y, 5);
+    }
 }
 
 } // namespace

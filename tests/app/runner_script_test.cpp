@@ -1,6 +1,8 @@
 // The runner's flags and script: bad input refused before anything runs, and each command's frames.
 #include "runner_support.hpp"
 
+#include "Script.hpp"
+
 #include <filesystem>
 
 namespace {
@@ -45,6 +47,10 @@ const std::vector<BadLine> kBadLines = {
     {"wait 4.9e-324\n", 1, "is too close to 0"},
     {"tap 1e400 5\n", 1, "'1e400' is out of range"},
     {"tap inf 5\n", 1, "'inf' is out of range"},
+    {"tap left100 5\n", 1, "'left100' wants a sign after the edge"},
+    {"tap right 5\n", 1, "'right' wants a sign after the edge"},
+    {"drag 0 0 left+x 5 3\n", 1, "'left+x' is not a number"},
+    {"tap 5 left+1\n", 1, "'left+1' is not a number"}, // an edge is for x only
     // Every kind of whitespace separates words alike: "\v5" is the word "5", so "tap" has one too many.
     {"tap \v5 3 4\n", 1, "too many arguments to tap"},
     {"frames 1\n" + std::string(4097, '#') + "\n", 2, "line longer than 4096 bytes"},
@@ -64,6 +70,26 @@ TEST(RunnerScript, AMalformedScriptIsRefusedWithFileAndLineBeforeAnythingRuns) {
         EXPECT_FALSE(std::filesystem::exists(f / "t.jsonl")) << "no trace: nothing ran";
         EXPECT_FALSE(std::filesystem::exists(f / "data")) << "the store was not touched";
     }
+}
+
+// An x from a window's edge: the edge and the signed distance, for every command with a point.
+TEST(RunnerScript, AnXFromAnEdgeKeepsTheEdgeAndItsSignedDistance) {
+    std::vector<app::Command> c;
+    ASSERT_TRUE(
+        app::parseScript("tap left+100.3 687.7\ndown right-40 5 2\ndrag left-1 2 right+3 4 5\ntap 7 8\n",
+                         "edges.txt", c, nullptr));
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[0].atFrom, app::XFrom::LeftEdge);
+    EXPECT_FLOAT_EQ(c[0].at.x, 100.3f);
+    EXPECT_FLOAT_EQ(c[0].at.y, 687.7f);
+    EXPECT_EQ(c[1].atFrom, app::XFrom::RightEdge);
+    EXPECT_FLOAT_EQ(c[1].at.x, -40.0f);
+    EXPECT_EQ(c[1].id, 2);
+    EXPECT_EQ(c[2].atFrom, app::XFrom::LeftEdge);
+    EXPECT_FLOAT_EQ(c[2].at.x, -1.0f);
+    EXPECT_EQ(c[2].toFrom, app::XFrom::RightEdge);
+    EXPECT_FLOAT_EQ(c[2].to.x, 3.0f);
+    EXPECT_EQ(c[3].atFrom, app::XFrom::Layout);
 }
 
 TEST(RunnerScript, CommentsBlankLinesAndSpacingAreFine) {
