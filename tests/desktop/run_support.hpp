@@ -67,7 +67,8 @@ public:
         }
         ::close(fds[0]);
         if (n > 0) {
-            m_name = ":" + std::string(buf, n);
+            m_name.assign(1, ':'); // appended, not ":" + string: GCC 12 warns falsely on that (-Wrestrict)
+            m_name.append(buf, n);
         }
     }
     ~OwnDisplay() {
