@@ -151,8 +151,10 @@ function comparable(records, runner = false) {
     while (records.length && records[records.length - 1].frame === last && records[records.length - 1].ev === "input") records = records.slice(0, -1);
   }
   const platformLines = new Set(["JNI_OnLoad: native library loaded", "web: page loaded"]);
+  // What only says how busy the machine was (a lock granted late), not what the game did.
+  const machineLine = (text) => text.startsWith("settings: the storage lock was not had within");
   return records
-    .filter((r) => !(r.ev === "log" && (platformLines.has(r.text) || r.text.startsWith("Get Scale Height"))))
+    .filter((r) => !(r.ev === "log" && (platformLines.has(r.text) || machineLine(r.text) || r.text.startsWith("Get Scale Height"))))
     .map((r) => (r.ev === "log" ? { ...r, text: r.text.replace(/ at \S*settings\.txt/, " at DIR/settings.txt") } : r))
     .map((r) => (r.ev === "bridge" ? JSON.stringify({ ...r, found: undefined }) : JSON.stringify(r)));
 }

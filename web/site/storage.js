@@ -8,7 +8,9 @@
   const FILE = "/data/settings.txt", SWAP = "/run/store";
   const WAIT_MS = 4000; // an open or a read; past it the game starts from memory
   const WRITE_MS = 5000; // a write that never answers ends the copy
-  const LOCK_MS = 3000; // another tab's copy takes milliseconds; a stuck one is not waited on
+  // Another tab's copy takes milliseconds; a stuck one is not waited on. Generous, because a
+  // loaded phone can take seconds to grant a lock no one holds.
+  const LOCK_MS = 10000;
   const MAX_BYTES = 16 << 20; // the store neither reads nor writes a bigger file
   const FILE_MODE = 33206; // a regular file, as the earlier build wrote it
 
@@ -157,7 +159,7 @@
       .catch((e) => {
         clearTimeout(t);
         if (got) throw e;
-        log("settings: another tab held the storage lock for " + LOCK_MS / 1000 + " s (" + why(e) + "), copying without it");
+        log("settings: the storage lock was not had within " + LOCK_MS / 1000 + " s (" + why(e) + "), copying without it");
         return fn();
       });
   }
