@@ -118,14 +118,14 @@ void ScreenLayer::placePins() {
         return;
     }
     // The design area sits centred; the frame beyond it is world too, reached by moving the pins.
-    const eng::Rect safe = view->safeRect();
+    const eng::Rect edges = view->edgeRect();
     const eng::Size design = view->designResolutionSize();
     const float layerY = scaleY() != 0.0f ? scaleY() : 1.0f;
     for (const Pin& p : m_pins) {
         eng::Vec2 at = p.laidOut;
-        at.x += p.edge == Edge::Right ? safe.maxX() - design.width : safe.minX();
+        at.x += p.edge == Edge::Right ? edges.maxX() - design.width : edges.minX();
         if (p.edge == Edge::TopLeft) {
-            at.y += (safe.maxY() - design.height) / layerY;
+            at.y += (edges.maxY() - design.height) / layerY;
         }
         p.node->setPosition(at);
     }

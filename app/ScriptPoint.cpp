@@ -11,14 +11,11 @@ eng::Vec2 worldPoint(eng::Vec2 at, XFrom from) {
         return at;
     }
     const eng::GLView* view = eng::Director::instance().openGLView();
-    float left = 0.0f;
-    float right = view ? view->designResolutionSize().width : 0.0f;
-    if (view && view->resolutionPolicy() == eng::ResolutionPolicy::Keep) {
-        const eng::Rect safe = view->safeRect();
-        left = safe.minX();
-        right = safe.maxX();
+    if (!view) {
+        return at;
     }
-    at.x += from == XFrom::LeftEdge ? left : right;
+    const eng::Rect edges = view->edgeRect();
+    at.x += from == XFrom::LeftEdge ? edges.minX() : edges.maxX();
     return at;
 }
 

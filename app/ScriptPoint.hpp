@@ -5,9 +5,8 @@
 
 namespace app {
 
-/// `at` in world coordinates now. An x from an edge is placed as the game pins its edge controls:
-/// from the window's safe edge under --fit keep, from the layout's edge (0 or its width) otherwise,
-/// so one script taps an edge control under either fit.
+/// `at` in world coordinates now. An x from an edge is placed from the edge the game pins its edge
+/// controls to (GLView::edgeRect()), so one script taps an edge control under either fit.
 [[nodiscard]] eng::Vec2 worldPoint(eng::Vec2 at, XFrom from);
 
 } // namespace app

@@ -121,6 +121,14 @@ Rect GLView::safeRect() const {
     return {a.x, a.y, std::max(0.0f, b.x - a.x), std::max(0.0f, b.y - a.y)};
 }
 
+Rect GLView::edgeRect() const {
+    if (m_policy == ResolutionPolicy::Keep) {
+        return safeRect();
+    }
+    const Size design = designResolutionSize();
+    return {0, 0, design.width, design.height};
+}
+
 Vec2 GLView::frameToWorld(Vec2 pixel) const {
     const float bottom = m_viewport.origin.y + m_viewport.size.height; // frame y of world y = 0
     return {(pixel.x - m_viewport.origin.x) / m_scaleX, (bottom - pixel.y) / m_scaleY};

@@ -67,6 +67,9 @@ public:
     /// and Keep), and the same without the safe area's insets.
     [[nodiscard]] Rect visibleRect() const;
     [[nodiscard]] Rect safeRect() const;
+    /// Where controls kept to an edge stand, in world coordinates: the safe rect under Keep, the
+    /// design area otherwise (the layout's own edges).
+    [[nodiscard]] Rect edgeRect() const;
 
     [[nodiscard]] Vec2 frameToWorld(Vec2 pixel) const;
     [[nodiscard]] Vec2 worldToFrame(Vec2 world) const;
