@@ -195,9 +195,10 @@ bool parseFlags(int argc, const char* const* argv, Options& options, std::string
 }
 
 std::string helpText(const std::string& program) {
-    std::string s = "usage: " + program + " --headless [flags]\n\n";
-    s += "Plays a script of touches and keys on the game without a window and writes what the game\n";
-    s += "did as JSON lines. Flags:\n";
+    std::string s = "usage: " + program + " [flags]              the game in a window\n";
+    s += "       " + program + " --headless [flags]   a script of touches and keys played without a\n";
+    s += "                                      window, what the game did written as JSON lines\n\n";
+    s += "--script, --trace, --monkey, --draw and --stats are for --headless runs. Flags:\n";
     for (const Flag& f : kFlags) {
         std::string left = std::string("  ") + f.name;
         if (f.value) {

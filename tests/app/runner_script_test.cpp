@@ -179,6 +179,7 @@ TEST(RunnerFlags, HelpListsEveryFlag) {
     Folder f;
     const auto r = run(f, {"--help"});
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: trelvask [flags]", 0), 0u) << "the window is the plain command";
     for (const char* flag : {"--headless", "--frame WxH", "--data-dir DIR", "--language CODE", "--seed N",
                              "--script FILE", "--trace FILE", "--java-classpath PATH", "--assets DIR",
                              "--renderer gles|software", "--draw", "--stats FILE", "--verbose", "--help"}) {
@@ -255,9 +256,9 @@ TEST(RunnerFlags, StatsReportTheRunsOwnFramesTimeAndMemory) {
     }
 }
 
-TEST(RunnerFlags, DrawAndStatsAreForHeadlessRunsAndAnUnwritableStatsFileFails) {
+TEST(RunnerFlags, HeadlessFlagsAreRefusedWithoutHeadlessAndAnUnwritableStatsFileFails) {
     Folder f;
-    for (const char* flag : {"--draw", "--stats=x.json"}) {
+    for (const char* flag : {"--draw", "--stats=x.json", "--trace=t.jsonl", "--monkey=100"}) {
         const auto r = run(f, {flag});
         EXPECT_EQ(r.status, 2) << flag;
         EXPECT_NE(r.err.find("for --headless runs"), std::string::npos) << r.err;
