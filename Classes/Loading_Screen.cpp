@@ -13,48 +13,101 @@ namespace {
 
 enum class Frames { None, Flap, Bar, Boy, Girl };
 
+constexpr eng::Vec2 kCentre{0.5f, 0.5f};
+constexpr eng::Vec2 kFoot{0.5f, 0.0f};
+
 /// One row of the layout: where a sprite starts and what it does. A zero duration means the
 /// row has no such action.
 struct Element {
     const char* picture;
     eng::Vec2 start;
-    eng::Vec2 anchor;
-    // forever: move-to `drift_to` in `drift_s`, hide, move-to `drift_back` in 0.1 s, show
-    eng::Vec2 drift_to;
-    float drift_s;
-    eng::Vec2 drift_back;
+    eng::Vec2 anchor = kCentre;
+    // forever: move-to `driftTo` in `driftSeconds`, hide, move-to `driftBack` in 0.1 s, show
+    eng::Vec2 driftTo{};
+    float driftSeconds = 0;
+    eng::Vec2 driftBack{};
     // forever: rotate-to `sway` in 1 s, rotate-to -`sway` in 1 s
-    float sway;
-    // once: delay `move_delay`, then move-to `move_to` in `move_s`
-    float move_delay;
-    eng::Vec2 move_to;
-    float move_s;
-    Frames frames;
-    bool grows; // the loading bar: starts at scale 0, delay 3 s, scale-to 1.0 in 3 s
+    float sway = 0;
+    // once: delay `moveDelay`, then move-to `moveTo` in `moveSeconds`
+    float moveDelay = 0;
+    eng::Vec2 moveTo{};
+    float moveSeconds = 0;
+    Frames frames = Frames::None;
+    bool grows = false; // the loading bar: starts at scale 0, delay 3 s, scale-to 1.0 in 3 s
 };
 
-constexpr eng::Vec2 kCentre{0.5f, 0.5f};
-constexpr eng::Vec2 kFoot{0.5f, 0.0f};
-constexpr eng::Vec2 kNone{};
-
-// clang-format off
 constexpr Element kLayout[Loading_Screen::kElements] = {
-    {"Loading_Background.png", {384, 512}, kCentre, kNone, 0, kNone, 0, 0, kNone, 0, Frames::None, false},
-    {"Cloud-1.png", {1000, 680}, kCentre, {-200, 680}, 12, {1000, 680}, 0, 0, kNone, 0, Frames::None, false},
-    {"Cloud-2.png", {-384, 830}, kCentre, {850, 830}, 12, {-384, 830}, 0, 0, kNone, 0, Frames::None, false},
-    {"Cloud-3.png", {1000, 950}, kCentre, {-200, 950}, 12, {1000, 950}, 0, 0, kNone, 0, Frames::None, false},
-    {"Tree-1.png", {252.216034f, 108.498505f}, kFoot, kNone, 0, kNone, -2, 0, kNone, 0, Frames::None, false},
-    {"Tree-2.png", {396.978241f, 135.454239f}, kFoot, kNone, 0, kNone, 2, 0, kNone, 0, Frames::None, false},
-    {"Tree-3.png", {528.761841f, 133.45752f}, kFoot, kNone, 0, kNone, -2, 0, kNone, 0, Frames::None, false},
-    {"Bird-1.png", {-30, 650.772095f}, kCentre, {770, 940}, 5, {-210, 650}, 0, 0, kNone, 0, Frames::Flap, false},
-    {"Bird-1.png", {-120, 700.772095f}, kCentre, {770, 740}, 5.5f, {-30, 650}, 0, 0, kNone, 0, Frames::Flap, false},
-    {"Bird-1.png", {-210, 500.772095f}, kCentre, {770, 840}, 6, {-120, 650}, 0, 0, kNone, 0, Frames::Flap, false},
-    {"Loding_Salon_Title.png", {384, 1500}, kCentre, kNone, 0, kNone, 5, 2, {384, 800}, 2, Frames::None, false},
-    {"Loading-1.png", {384, 480}, kCentre, kNone, 0, kNone, 0, 0, kNone, 0, Frames::Bar, true},
-    {"boy1.png", {800, 175.552643f}, kCentre, kNone, 0, kNone, 0, 0, {642.574829f, 250}, 2, Frames::Boy, false},
-    {"girl1.png", {-200, 175.552643f}, kCentre, kNone, 0, kNone, 0, 2, {135.414459f, 245}, 2, Frames::Girl, false},
+    {.picture = "Loading_Background.png", .start = {384, 512}},
+    {.picture = "Cloud-1.png",
+     .start = {1000, 680},
+     .driftTo = {-200, 680},
+     .driftSeconds = 12,
+     .driftBack = {1000, 680}},
+    {.picture = "Cloud-2.png",
+     .start = {-384, 830},
+     .driftTo = {850, 830},
+     .driftSeconds = 12,
+     .driftBack = {-384, 830}},
+    {.picture = "Cloud-3.png",
+     .start = {1000, 950},
+     .driftTo = {-200, 950},
+     .driftSeconds = 12,
+     .driftBack = {1000, 950}},
+    {.picture = "Tree-1.png", .start = {252.216034f, 108.498505f}, .anchor = kFoot, .sway = -2},
+    {.picture = "Tree-2.png", .start = {396.978241f, 135.454239f}, .anchor = kFoot, .sway = 2},
+    {.picture = "Tree-3.png", .start = {528.761841f, 133.45752f}, .anchor = kFoot, .sway = -2},
+    {.picture = "Bird-1.png",
+     .start = {-30, 650.772095f},
+     .driftTo = {770, 940},
+     .driftSeconds = 5,
+     .driftBack = {-210, 650},
+     .frames = Frames::Flap},
+    {.picture = "Bird-1.png",
+     .start = {-120, 700.772095f},
+     .driftTo = {770, 740},
+     .driftSeconds = 5.5f,
+     .driftBack = {-30, 650},
+     .frames = Frames::Flap},
+    {.picture = "Bird-1.png",
+     .start = {-210, 500.772095f},
+     .driftTo = {770, 840},
+     .driftSeconds = 6,
+     .driftBack = {-120, 650},
+     .frames = Frames::Flap},
+    {.picture = "Loding_Salon_Title.png",
+     .start = {384, 1500},
+     .sway = 5,
+     .moveDelay = 2,
+     .moveTo = {384, 800},
+     .moveSeconds = 2},
+    {.picture = "Loading-1.png", .start = {384, 480}, .frames = Frames::Bar, .grows = true},
+    {.picture = "boy1.png",
+     .start = {800, 175.552643f},
+     .moveTo = {642.574829f, 250},
+     .moveSeconds = 2,
+     .frames = Frames::Boy},
+    {.picture = "girl1.png",
+     .start = {-200, 175.552643f},
+     .moveDelay = 2,
+     .moveTo = {135.414459f, 245},
+     .moveSeconds = 2,
+     .frames = Frames::Girl},
 };
-// clang-format on
+
+/// The pictures of each frame animation: "<prefix>1.png" to "<prefix><count>.png", `delay` apart.
+struct FrameStrip {
+    const char* prefix;
+    int count;
+    float delay;
+};
+
+/// In `Frames` order after `None`.
+constexpr FrameStrip kFrameStrips[] = {
+    {.prefix = "Bird-", .count = 5, .delay = 0.2f},
+    {.prefix = "Loading-", .count = 4, .delay = 0.5f},
+    {.prefix = "boy", .count = 10, .delay = 0.5f},
+    {.prefix = "girl", .count = 10, .delay = 0.5f},
+};
 
 /// "<prefix>1.png" to "<prefix><n>.png".
 std::vector<std::string> numbered(const char* prefix, int n) {
@@ -68,23 +121,11 @@ std::vector<std::string> numbered(const char* prefix, int n) {
 
 /// A fresh frame animation for each sprite (each bird has its own).
 eng::Action* frameAnimation(Frames f) {
-    eng::Animation* anim = nullptr;
-    switch (f) {
-    case Frames::None:
+    if (f == Frames::None) {
         return nullptr;
-    case Frames::Flap:
-        anim = eng::Animation::create(numbered("Bird-", 5), 0.2f);
-        break;
-    case Frames::Bar:
-        anim = eng::Animation::create(numbered("Loading-", 4), 0.5f);
-        break;
-    case Frames::Boy:
-        anim = eng::Animation::create(numbered("boy", 10), 0.5f);
-        break;
-    case Frames::Girl:
-        anim = eng::Animation::create(numbered("girl", 10), 0.5f);
-        break;
     }
+    const FrameStrip& strip = kFrameStrips[static_cast<int>(f) - 1];
+    eng::Animation* anim = eng::Animation::create(numbered(strip.prefix, strip.count), strip.delay);
     if (!anim) {
         return nullptr;
     }
@@ -145,11 +186,11 @@ void Loading_Screen::addElement(int row) {
         s->setScale(m_sx, m_sy);
     }
 
-    if (e.drift_s > 0) {
+    if (e.driftSeconds > 0) {
         run(s, eng::RepeatForever::create(eng::Sequence::create({
-                   eng::MoveTo::create(e.drift_s, layoutPoint(e.drift_to)),
+                   eng::MoveTo::create(e.driftSeconds, layoutPoint(e.driftTo)),
                    eng::Hide::create(),
-                   eng::MoveTo::create(0.1f, layoutPoint(e.drift_back)),
+                   eng::MoveTo::create(0.1f, layoutPoint(e.driftBack)),
                    eng::Show::create(),
                })));
     }
@@ -159,10 +200,10 @@ void Loading_Screen::addElement(int row) {
                    eng::RotateTo::create(1.0f, -e.sway),
                })));
     }
-    if (e.move_s > 0) {
-        eng::FiniteTimeAction* move = eng::MoveTo::create(e.move_s, layoutPoint(e.move_to));
-        if (e.move_delay > 0) {
-            run(s, eng::Sequence::create({eng::DelayTime::create(e.move_delay), move}));
+    if (e.moveSeconds > 0) {
+        eng::FiniteTimeAction* move = eng::MoveTo::create(e.moveSeconds, layoutPoint(e.moveTo));
+        if (e.moveDelay > 0) {
+            run(s, eng::Sequence::create({eng::DelayTime::create(e.moveDelay), move}));
         } else {
             run(s, move);
         }
