@@ -11,7 +11,17 @@
 
 namespace {
 
-enum class Frames { None, Flap, Bar, Boy, Girl };
+/// The pictures of a frame animation: "<prefix>1.png" to "<prefix><count>.png", `delay` apart.
+struct FrameStrip {
+    const char* prefix;
+    int count;
+    float delay;
+};
+
+constexpr FrameStrip kFlap{.prefix = "Bird-", .count = 5, .delay = 0.2f};
+constexpr FrameStrip kBar{.prefix = "Loading-", .count = 4, .delay = 0.5f};
+constexpr FrameStrip kBoy{.prefix = "boy", .count = 10, .delay = 0.5f};
+constexpr FrameStrip kGirl{.prefix = "girl", .count = 10, .delay = 0.5f};
 
 constexpr eng::Vec2 kCentre{0.5f, 0.5f};
 constexpr eng::Vec2 kFoot{0.5f, 0.0f};
@@ -32,8 +42,8 @@ struct Element {
     float moveDelay = 0;
     eng::Vec2 moveTo{};
     float moveSeconds = 0;
-    Frames frames = Frames::None;
-    bool grows = false; // the loading bar: starts at scale 0, delay 3 s, scale-to 1.0 in 3 s
+    const FrameStrip* frames = nullptr; // null: a still picture
+    bool grows = false;                 // the loading bar: starts at scale 0, delay 3 s, scale-to 1.0 in 3 s
 };
 
 constexpr Element kLayout[Loading_Screen::kElements] = {
@@ -61,52 +71,37 @@ constexpr Element kLayout[Loading_Screen::kElements] = {
      .driftTo = {770, 940},
      .driftSeconds = 5,
      .driftBack = {-210, 650},
-     .frames = Frames::Flap},
+     .frames = &kFlap},
     {.picture = "Bird-1.png",
      .start = {-120, 700.772095f},
      .driftTo = {770, 740},
      .driftSeconds = 5.5f,
      .driftBack = {-30, 650},
-     .frames = Frames::Flap},
+     .frames = &kFlap},
     {.picture = "Bird-1.png",
      .start = {-210, 500.772095f},
      .driftTo = {770, 840},
      .driftSeconds = 6,
      .driftBack = {-120, 650},
-     .frames = Frames::Flap},
+     .frames = &kFlap},
     {.picture = "Loding_Salon_Title.png",
      .start = {384, 1500},
      .sway = 5,
      .moveDelay = 2,
      .moveTo = {384, 800},
      .moveSeconds = 2},
-    {.picture = "Loading-1.png", .start = {384, 480}, .frames = Frames::Bar, .grows = true},
+    {.picture = "Loading-1.png", .start = {384, 480}, .frames = &kBar, .grows = true},
     {.picture = "boy1.png",
      .start = {800, 175.552643f},
      .moveTo = {642.574829f, 250},
      .moveSeconds = 2,
-     .frames = Frames::Boy},
+     .frames = &kBoy},
     {.picture = "girl1.png",
      .start = {-200, 175.552643f},
      .moveDelay = 2,
      .moveTo = {135.414459f, 245},
      .moveSeconds = 2,
-     .frames = Frames::Girl},
-};
-
-/// The pictures of each frame animation: "<prefix>1.png" to "<prefix><count>.png", `delay` apart.
-struct FrameStrip {
-    const char* prefix;
-    int count;
-    float delay;
-};
-
-/// In `Frames` order after `None`.
-constexpr FrameStrip kFrameStrips[] = {
-    {.prefix = "Bird-", .count = 5, .delay = 0.2f},
-    {.prefix = "Loading-", .count = 4, .delay = 0.5f},
-    {.prefix = "boy", .count = 10, .delay = 0.5f},
-    {.prefix = "girl", .count = 10, .delay = 0.5f},
+     .frames = &kGirl},
 };
 
 /// "<prefix>1.png" to "<prefix><n>.png".
@@ -120,12 +115,11 @@ std::vector<std::string> numbered(const char* prefix, int n) {
 }
 
 /// A fresh frame animation for each sprite (each bird has its own).
-eng::Action* frameAnimation(Frames f) {
-    if (f == Frames::None) {
+eng::Action* frameAnimation(const FrameStrip* strip) {
+    if (!strip) {
         return nullptr;
     }
-    const FrameStrip& strip = kFrameStrips[static_cast<int>(f) - 1];
-    eng::Animation* anim = eng::Animation::create(numbered(strip.prefix, strip.count), strip.delay);
+    eng::Animation* anim = eng::Animation::create(numbered(strip->prefix, strip->count), strip->delay);
     if (!anim) {
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include "WholeNumber.hpp"
 
 #include <array>
+#include <vector>
 
 namespace app {
 
@@ -16,6 +17,9 @@ bool nonEmpty(const std::string& value, const char* what, std::string& error) {
     }
     return true;
 }
+
+// The window refuses these rather than ignore them.
+constexpr bool kHeadlessOnly = true;
 
 const std::array<Flag, 17> kFlags = {{
     {"--headless", nullptr, "run without a window: play the script and write the trace",
@@ -73,12 +77,14 @@ const std::array<Flag, 17> kFlags = {{
     {"--script", "FILE", "commands to play ('-' reads standard input); without it: launch, one frame, quit",
      [](Options& o, const std::string& v, std::string& e) {
          return nonEmpty(o.scriptFile = v, "--script", e);
-     }},
+     },
+     kHeadlessOnly},
     {"--trace", "FILE", "where the JSON lines go ('-', the default, is standard output)",
      [](Options& o, const std::string& v, std::string& e) {
          o.traceGiven = true;
          return nonEmpty(o.traceFile = v, "--trace", e);
-     }},
+     },
+     kHeadlessOnly},
     {"--monkey", "EVENTS", "play EVENTS random events instead of a script, checking the game as it goes",
      [](Options& o, const std::string& v, std::string& e) {
          long long n = 0;
@@ -88,7 +94,8 @@ const std::array<Flag, 17> kFlags = {{
          }
          o.monkeyEvents = n;
          return true;
-     }},
+     },
+     kHeadlessOnly},
     {"--java-classpath", "PATH", "start a Java VM with this class path for the bridge (default: no VM)",
      [](Options& o, const std::string& v, std::string& e) {
          return nonEmpty(o.javaClassPath = v, "--java-classpath", e);
@@ -96,12 +103,11 @@ const std::array<Flag, 17> kFlags = {{
     {"--assets", "DIR", "asset folder (default: the pack in the source tree)",
      [](Options& o, const std::string& v, std::string& e) { return nonEmpty(o.assets = v, "--assets", e); }},
     {"--draw", nullptr, "draw every frame as the window does, with the --renderer one (nothing is shown)",
-     [](Options& o, const std::string&, std::string&) { return o.draw = true; }},
+     [](Options& o, const std::string&, std::string&) { return o.draw = true; }, kHeadlessOnly},
     {"--stats", "FILE",
      "at the end write the run's own figures (frames, wall and CPU time, peak memory) as JSON",
-     [](Options& o, const std::string& v, std::string& e) {
-         return nonEmpty(o.statsFile = v, "--stats", e);
-     }},
+     [](Options& o, const std::string& v, std::string& e) { return nonEmpty(o.statsFile = v, "--stats", e); },
+     kHeadlessOnly},
     {"--verbose", nullptr, "echo the game's log to standard error",
      [](Options& o, const std::string&, std::string&) { return o.verbose = true; }},
     {"--help", nullptr, "this list",
@@ -177,6 +183,9 @@ bool parseInto(int argc, const char* const* argv, Options& options, std::string&
         if (!flag->apply(options, value, error)) {
             return false;
         }
+        if (flag->headlessOnly && !options.headlessOnlyFlag) {
+            options.headlessOnlyFlag = flag->name;
+        }
     }
     return true;
 }
@@ -198,7 +207,17 @@ std::string helpText(const std::string& program) {
     std::string s = "usage: " + program + " [flags]              the game in a window\n";
     s += "       " + program + " --headless [flags]   a script of touches and keys played without a\n";
     s += "                                      window, what the game did written as JSON lines\n\n";
-    s += "--script, --trace, --monkey, --draw and --stats are for --headless runs. Flags:\n";
+    std::vector<const char*> headlessOnly;
+    for (const Flag& f : kFlags) {
+        if (f.headlessOnly) {
+            headlessOnly.push_back(f.name);
+        }
+    }
+    for (std::size_t i = 0; i < headlessOnly.size(); ++i) {
+        s += i == 0 ? "" : (i + 1 == headlessOnly.size() ? " and " : ", ");
+        s += headlessOnly[i];
+    }
+    s += " are for --headless runs. Flags:\n";
     for (const Flag& f : kFlags) {
         std::string left = std::string("  ") + f.name;
         if (f.value) {

@@ -36,6 +36,8 @@ struct Options {
     /// --stats: where the run's own figures go at its end (empty: nowhere).
     std::string statsFile;
     bool help = false;
+    /// The first flag given that only a --headless run takes (null: none).
+    const char* headlessOnlyFlag = nullptr;
 };
 
 /// One flag: its name, the name of its value (null for a switch), one line of help, and how it
@@ -45,6 +47,8 @@ struct Flag {
     const char* value;
     const char* help;
     bool (*apply)(Options& options, const std::string& value, std::string& error);
+    /// Only a --headless run takes it: the window refuses it rather than ignore it.
+    bool headlessOnly = false;
 };
 
 [[nodiscard]] std::span<const Flag> flagTable();

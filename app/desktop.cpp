@@ -46,10 +46,6 @@ constexpr int kExitFailed = 1;
 }
 
 int runDesktop(const Options& o) {
-    if (!o.scriptFile.empty()) {
-        std::fprintf(stderr, "trelvask: scripts play headless: add --headless\n");
-        return 2;
-    }
     std::string error;
     eng::SdlPlatform::Options po;
     po.frame = o.frame;

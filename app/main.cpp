@@ -207,9 +207,9 @@ int main(int argc, char** argv) {
         return kExitRunFailed;
     }
     if (!options.headless) {
-        // The window would ignore them: say so rather than open it as if they had been taken.
-        if (options.draw || !options.statsFile.empty() || options.traceGiven || options.monkeyEvents > 0) {
-            return usageError("--trace, --monkey, --draw and --stats are for --headless runs");
+        // The window would ignore it: say so rather than open it as if it had been taken.
+        if (options.headlessOnlyFlag) {
+            return usageError(std::string(options.headlessOnlyFlag) + " is for --headless runs");
         }
         if (!app::desktopAvailable()) {
             return usageError("this build has no window: run with --headless");

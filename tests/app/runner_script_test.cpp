@@ -258,7 +258,8 @@ TEST(RunnerFlags, StatsReportTheRunsOwnFramesTimeAndMemory) {
 
 TEST(RunnerFlags, HeadlessFlagsAreRefusedWithoutHeadlessAndAnUnwritableStatsFileFails) {
     Folder f;
-    for (const char* flag : {"--draw", "--stats=x.json", "--trace=t.jsonl", "--monkey=100"}) {
+    for (const char* flag :
+         {"--script=s.txt", "--draw", "--stats=x.json", "--trace=t.jsonl", "--monkey=100"}) {
         const auto r = run(f, {flag});
         EXPECT_EQ(r.status, 2) << flag;
         EXPECT_NE(r.err.find("for --headless runs"), std::string::npos) << r.err;
