@@ -89,6 +89,8 @@ public:
     [[nodiscard]] bool paused() const { return m_hidden || m_portrait; }
 
     // Called from the page's event handlers (web/site/platform.js and the html5 callbacks).
+    /// CSS pixels on the page to the classified frame's, whatever the drawing buffer holds.
+    [[nodiscard]] Vec2 cssToFrame(long clientX, long clientY) const;
     /// A touch with the game's id (the input of a playing, shown page only).
     void onTouch(TouchPhase phase, int id, Vec2 pixel);
     /// A finger under the browser's identifier: the lowest free id while it is down.
@@ -118,6 +120,15 @@ public:
 private:
     /// More fingers than any screen reports.
     static constexpr int kMaxFingers = 64;
+    static constexpr const char* kCanvas = "#canvas";
+
+    // Each job's listeners, set up by the constructor (WebInput.cpp, WebLifecycle.cpp,
+    // WebStorageBridge.cpp); the GPU context's own once it exists (WebGpuContext.cpp).
+    void listenInput();
+    void listenPage();
+    void listenStorage();
+    void stopStorage();
+    void releaseGpu();
 
     /// Tells the sink about a change of pause or a quit as soon as it happens: a hidden page
     /// gets no animation frames to carry it.
