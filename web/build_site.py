@@ -17,7 +17,7 @@ from PIL import Image, ImageDraw
 
 GAME = ["trelvask.js", "trelvask.wasm", "trelvask.data"]
 REST = "trelvask-rest.pack"
-HASHED = re.compile(r"(trelvask|trelvask-rest|page|platform|storage)\.[0-9a-f]{12}\.(js|wasm|data|pack)")
+HASHED = re.compile(r"(trelvask|trelvask-rest|page|platform|audio|storage)\.[0-9a-f]{12}\.(js|wasm|data|pack)")
 
 
 def icon(assets, size, out):
@@ -93,7 +93,7 @@ def main():
             os.remove(os.path.join(out, old))
     named = {}
     # In the order the page runs them; page.js adds the game's code last.
-    scripts = ["storage.js", "platform.js", "page.js"]
+    scripts = ["storage.js", "platform.js", "audio.js", "page.js"]
     for name in GAME + [REST] + scripts:
         with open(os.path.join(out, name), "rb") as f:
             data = f.read()
