@@ -131,12 +131,8 @@ bool FrameLoop::drawFrame(Renderer& r) {
     return Director::instance().draw(r, m_overlay);
 }
 
-void FrameLoop::touch(TouchPhase phase, int id, Vec2 pixel) {
-    Director::instance().queueTouch(phase, id, pixel);
-}
-
-void FrameLoop::key(KeyCode key, bool pressed) {
-    Director::instance().queueKey(key, pressed);
+void FrameLoop::deliver(const InputEvent& e) {
+    Director::instance().queueInput(e);
 }
 
 void FrameLoop::background() {

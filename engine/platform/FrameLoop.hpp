@@ -65,8 +65,7 @@ public:
     [[nodiscard]] bool idle() const override;
 
     // PlatformEvents
-    void touch(TouchPhase phase, int id, Vec2 pixel) override;
-    void key(KeyCode key, bool pressed) override;
+    void deliver(const InputEvent& e) override;
     void background() override;
     void foreground() override;
     void resized() override;

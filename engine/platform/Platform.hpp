@@ -22,16 +22,12 @@ class AppSide;
 class InputSink {
 public:
     virtual ~InputSink() = default;
-    virtual void touch(TouchPhase phase, int id, Vec2 pixel) = 0;
-    virtual void key(KeyCode key, bool pressed) = 0;
-    /// A queued event, to touch() or key().
-    void deliver(const InputEvent& e) {
-        if (e.touch) {
-            touch(e.phase, e.id, e.pixel);
-        } else {
-            key(e.key, e.pressed);
-        }
+    /// One event, as the backend translated it (its source said).
+    virtual void deliver(const InputEvent& e) = 0;
+    void touch(TouchPhase phase, int id, Vec2 pixel, InputSource source = InputSource::Touch) {
+        deliver(InputEvent::ofTouch(phase, id, pixel, source));
     }
+    void key(KeyCode key, bool pressed) { deliver(InputEvent::ofKey(key, pressed)); }
 };
 
 /// Input and lifecycle changes, as the backend reports them (the frame loop on a device, a

@@ -48,4 +48,8 @@ bool TouchIds::held(int id) const {
            m_slots[static_cast<std::size_t>(id)].used;
 }
 
+TouchIds::Kind TouchIds::kindOf(int id) const {
+    return held(id) ? m_slots[static_cast<std::size_t>(id)].kind : Kind::Finger;
+}
+
 } // namespace eng

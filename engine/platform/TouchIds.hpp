@@ -26,6 +26,8 @@ public:
     void clear();
     /// Whether `id` is held now.
     [[nodiscard]] bool held(int id) const;
+    /// The kind of pointer holding `id` (a finger when none does).
+    [[nodiscard]] Kind kindOf(int id) const;
     [[nodiscard]] int maxIds() const { return static_cast<int>(m_slots.size()); }
 
 private:

@@ -148,18 +148,19 @@ void Director::applyPendingScene() {
     next->onEnterTransitionDidFinish();
 }
 
-void Director::queueTouch(TouchPhase phase, int id, Vec2 framePixel) {
+void Director::queueInput(const InputEvent& e) {
     if (!m_animating) {
         return;
     }
-    m_input.push_back(InputEvent::ofTouch(phase, id, framePixel));
+    m_input.push_back(e);
+}
+
+void Director::queueTouch(TouchPhase phase, int id, Vec2 framePixel) {
+    queueInput(InputEvent::ofTouch(phase, id, framePixel));
 }
 
 void Director::queueKey(KeyCode key, bool pressed) {
-    if (!m_animating) {
-        return;
-    }
-    m_input.push_back(InputEvent::ofKey(key, pressed));
+    queueInput(InputEvent::ofKey(key, pressed));
 }
 
 void Director::deliverInput() {
@@ -170,7 +171,7 @@ void Director::deliverInput() {
         return;
     }
     for (const InputEvent& in : m_inputNow) {
-        if (in.touch) {
+        if (in.isTouch()) {
             m_events.dispatchTouch(m_running.get(), in.phase, in.id, convertToGL(in.pixel), in.pixel);
         } else {
             m_events.dispatchKey(m_running.get(), in.key, in.pressed);

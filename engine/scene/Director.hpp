@@ -73,6 +73,8 @@ public:
     [[nodiscard]] ActionManager& actionManager() { return m_actions; }
     [[nodiscard]] EventDispatcher& eventDispatcher() { return m_events; }
 
+    /// Input for the next frame (dropped while the animation is stopped).
+    void queueInput(const InputEvent& e);
     void queueTouch(TouchPhase phase, int id, Vec2 framePixel);
     void queueKey(KeyCode key, bool pressed);
 

@@ -12,24 +12,10 @@ using eng::KeyCode;
 using eng::TouchPhase;
 using eng::WindowSignal;
 
-struct Received {
-    bool touch;
-    TouchPhase phase;
-    int id;
-    eng::Vec2 pixel;
-    KeyCode key;
-    bool pressed;
-};
-
 class Recorder : public eng::InputSink {
 public:
-    void touch(TouchPhase phase, int id, eng::Vec2 pixel) override {
-        got.push_back({true, phase, id, pixel, KeyCode::None, false});
-    }
-    void key(KeyCode key, bool pressed) override {
-        got.push_back({false, TouchPhase::Began, 0, {}, key, pressed});
-    }
-    std::vector<Received> got;
+    void deliver(const eng::InputEvent& e) override { got.push_back(e); }
+    std::vector<eng::InputEvent> got;
 };
 
 SDL_Event mouseButton(Uint32 type, Uint8 button, int x, int y, Uint32 which = 0) {
@@ -93,7 +79,7 @@ TEST_F(SdlInputTest, LeftMouseIsTouchZeroFromPressToRelease) {
     const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended};
     const eng::Vec2 where[] = {{100, 200}, {120, 210}, {130, 220}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(m_sink.got[i].touch);
+        EXPECT_EQ(m_sink.got[i].source, eng::InputSource::Mouse);
         EXPECT_EQ(m_sink.got[i].phase, phases[i]);
         EXPECT_EQ(m_sink.got[i].id, 0);
         EXPECT_EQ(m_sink.got[i].pixel, where[i]);
@@ -138,7 +124,9 @@ TEST_F(SdlInputTest, MouseAndFingerShareTheIds) {
     feed(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10));
     ASSERT_EQ(m_sink.got.size(), 2u);
     EXPECT_EQ(m_sink.got[0].id, 0);
+    EXPECT_EQ(m_sink.got[0].source, eng::InputSource::Touch);
     EXPECT_EQ(m_sink.got[1].id, 1);
+    EXPECT_EQ(m_sink.got[1].source, eng::InputSource::Mouse);
 }
 
 TEST_F(SdlInputTest, EscapeAndAcBackAreTheBackKeyWithoutRepeats) {
@@ -152,7 +140,7 @@ TEST_F(SdlInputTest, EscapeAndAcBackAreTheBackKeyWithoutRepeats) {
     ASSERT_EQ(m_sink.got.size(), 4u);
     const bool pressed[] = {true, false, true, false};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_FALSE(m_sink.got[i].touch);
+        EXPECT_EQ(m_sink.got[i].source, eng::InputSource::Key);
         EXPECT_EQ(m_sink.got[i].key, KeyCode::Back);
         EXPECT_EQ(static_cast<int>(m_sink.got[i].key), 6);
         EXPECT_EQ(m_sink.got[i].pressed, pressed[i]);

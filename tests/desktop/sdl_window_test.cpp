@@ -2,8 +2,8 @@
 #include "run_support.hpp"
 
 #include "bridge/Jvm.hpp"
-#include "platform/sdl/detail/SdlInput.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
+#include "platform/sdl/detail/SdlInput.hpp"
 #include "platform/sdl/detail/SdlWindow.hpp"
 #include "storage/SettingsStore.hpp"
 
@@ -279,8 +279,7 @@ TEST_P(ConfirmBoxQuit, EndsTheBoxAtOnceAndStaysQueued) {
     // The frame loop sees the quit next.
     eng::SdlInput input;
     struct : eng::InputSink {
-        void touch(eng::TouchPhase, int, eng::Vec2) override {}
-        void key(eng::KeyCode, bool) override {}
+        void deliver(const eng::InputEvent&) override {}
     } sink;
     bool quitSeen = false;
     SDL_Event e;

@@ -29,12 +29,14 @@ void runBlueScene(eng::HeadlessRuntime& rt) {
 
 class Recorder : public eng::PlatformEvents {
 public:
-    void touch(eng::TouchPhase phase, int id, eng::Vec2 p) override {
-        got.push_back("touch " + std::to_string(static_cast<int>(phase)) + " " + std::to_string(id) + " " +
-                      std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)));
-    }
-    void key(eng::KeyCode k, bool pressed) override {
-        got.push_back("key " + std::to_string(static_cast<int>(k)) + (pressed ? " down" : " up"));
+    void deliver(const eng::InputEvent& e) override {
+        if (e.isTouch()) {
+            got.push_back("touch " + std::to_string(static_cast<int>(e.phase)) + " " + std::to_string(e.id) +
+                          " " + std::to_string(static_cast<int>(e.pixel.x)) + "," +
+                          std::to_string(static_cast<int>(e.pixel.y)));
+        } else {
+            got.push_back("key " + std::to_string(static_cast<int>(e.key)) + (e.pressed ? " down" : " up"));
+        }
     }
     void background() override { got.push_back("background"); }
     void foreground() override { got.push_back("foreground"); }

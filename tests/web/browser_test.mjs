@@ -450,6 +450,26 @@ test("touch_through_a_smaller_buffer", () => withGame(async ({ server, browser }
   noErrors(game);
 }));
 
+test("mouse_and_finger_take_their_own_ids", () => withGame(async ({ server, browser }) => {
+  // A finger down, then the mouse pressed beside it: each pointer takes the lowest free id, and
+  // the game hears which is which (the mouse once took a fixed id 0, the finger's).
+  const game = await openGame(browser, server.url + "?trace&language=en", { touch: true });
+  const finger = await new Finger(game.page).init();
+  await reach(game, "Main_Screen");
+  await game.page.evaluate(() => { Module.trelvaskTouches = []; });
+  await finger.send("touchStart", 500, 600);
+  await game.page.mouse.move(300, 300);
+  await game.page.mouse.down();
+  await game.page.mouse.move(310, 300);
+  await game.page.mouse.up();
+  await finger.send("touchEnd", 500, 600);
+  await frames(game, 3);
+  const got = await game.page.evaluate(() => Module.trelvaskTouches.map((t) => t.source + " " + t.phase + " " + t.id));
+  const want = ["touch began 0", "mouse began 1", "mouse moved 1", "mouse ended 1", "touch ended 0"];
+  assert(JSON.stringify(got) === JSON.stringify(want), "the pointers reached the game as " + JSON.stringify(got));
+  noErrors(game);
+}));
+
 // --- storage that fails, two tabs, links and values the page refuses, a lost GPU context ------
 
 const FAST = "?trace&speed=16&language=en";

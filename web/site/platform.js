@@ -53,6 +53,12 @@
       M.trelvaskFrame = [width, height];
       M.trelvaskBuffer = [bufferWidth, bufferHeight];
     },
+    // For tests: the last pointer events handed to the game, as {source, phase, id}.
+    touched(source, phase, id) {
+      const list = M.trelvaskTouches || (M.trelvaskTouches = []);
+      list.push({ source: ["touch", "mouse", "key"][source], phase: ["began", "moved", "ended", "cancelled"][phase], id });
+      if (list.length > 64) list.shift();
+    },
     // What the tests wait on: engine steps run, and the game's frame number.
     frameStepped(steps, gameFrame) {
       M.trelvaskSteps += steps;

@@ -8,6 +8,9 @@ namespace {
 constexpr std::int64_t kMouse = 0;
 constexpr auto kFinger = TouchIds::Kind::Finger;
 constexpr auto kMousePointer = TouchIds::Kind::Mouse;
+constexpr InputSource sourceOf(TouchIds::Kind kind) {
+    return kind == kMousePointer ? InputSource::Mouse : InputSource::Touch;
+}
 } // namespace
 
 SdlInput::SdlInput() = default;
@@ -15,7 +18,8 @@ SdlInput::SdlInput() = default;
 void SdlInput::cancelAll(InputSink& sink) {
     for (int i = 0; i < kMaxTouches; ++i) {
         if (m_ids.held(i)) {
-            sink.touch(TouchPhase::Cancelled, i, m_last[static_cast<std::size_t>(i)]);
+            sink.touch(TouchPhase::Cancelled, i, m_last[static_cast<std::size_t>(i)],
+                       sourceOf(m_ids.kindOf(i)));
         }
     }
     m_ids.clear();
@@ -53,7 +57,7 @@ WindowSignal SdlInput::handle(const SDL_Event& e, Size windowPixels, InputSink& 
             if (id >= 0) {
                 const Vec2 p{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
                 m_last[static_cast<std::size_t>(id)] = p;
-                sink.touch(TouchPhase::Began, id, p);
+                sink.touch(TouchPhase::Began, id, p, InputSource::Mouse);
             }
         }
         return WindowSignal::None;
@@ -62,14 +66,14 @@ WindowSignal SdlInput::handle(const SDL_Event& e, Size windowPixels, InputSink& 
             id >= 0 && e.motion.which != SDL_TOUCH_MOUSEID) {
             const Vec2 p{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
             m_last[static_cast<std::size_t>(id)] = p;
-            sink.touch(TouchPhase::Moved, id, p);
+            sink.touch(TouchPhase::Moved, id, p, InputSource::Mouse);
         }
         return WindowSignal::None;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
             if (const int id = m_ids.lift(kMousePointer, kMouse); id >= 0) {
                 const Vec2 p{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
-                sink.touch(TouchPhase::Ended, id, p);
+                sink.touch(TouchPhase::Ended, id, p, InputSource::Mouse);
             }
         }
         return WindowSignal::None;

@@ -17,12 +17,11 @@ bool TemplatePlatform::canOpenWindow(std::string* why) const {
 }
 
 void TemplatePlatform::pumpEvents(PlatformEvents& sink) {
-    // Translate the system's events into m_queue as they arrive (pixels of the frame, ids from
-    // m_pointers), then hand them over in order.
-    for (const InputEvent& e : m_queue) {
-        sink.deliver(e);
-    }
-    m_queue.clear();
+    // Poll the system's queue and hand each event over as it is translated, in order: frame
+    // pixels, ids from m_pointers (sink.touch(phase, id, pixel, InputSource::Mouse) for a mouse),
+    // sink.key(KeyCode::Back, pressed); the frame loop queues them once for the next frame. A
+    // system that calls back between pumps hands them over from its callbacks the same way.
+    (void)sink;
 }
 
 double TemplatePlatform::now() const {

@@ -8,7 +8,6 @@
 #include "platform/TouchIds.hpp"
 
 #include <string>
-#include <vector>
 
 namespace eng {
 
@@ -57,8 +56,6 @@ public:
     bool confirm(const char* title, const char* question) override;
 
 private:
-    /// Most backends queue the system's events between two pumps: the engine's own event type.
-    std::vector<InputEvent> m_queue;
     /// The system's pointer numbers to the game's small ids.
     TouchIds m_pointers{16};
     Size m_frame{0, 0};

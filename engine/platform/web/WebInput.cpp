@@ -1,11 +1,18 @@
 // The browser backend's input: fingers, the mouse and Escape from the html5 callbacks, Back from
-// the page, each queued once for the next frame (none while scripted or paused).
+// the page, each handed to the frame loop as it comes (none while scripted or paused), which
+// queues it once for the next engine frame.
 #include "platform/web/WebPlatform.hpp"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstring>
+
+// clang-format off
+EM_JS(void, web_touched, (int source, int phase, int id), {
+    trelvaskPlatform.touched(source, phase, id);
+});
+// clang-format on
 
 extern "C" {
 
@@ -87,56 +94,54 @@ void WebPlatform::listenCanvas() {
     emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouseEvent);
 }
 
-void WebPlatform::onTouch(TouchPhase phase, int id, Vec2 pixel) {
-    if (m_options.scripted || paused()) {
+void WebPlatform::onPointer(TouchPhase phase, TouchIds::Kind kind, long pointer, Vec2 pixel) {
+    if (m_options.scripted || paused() || !m_sink) {
         return;
     }
-    if (phase == TouchPhase::Began) {
-        m_down[id] = pixel;
-    } else if (phase == TouchPhase::Moved) {
-        auto it = m_down.find(id);
-        if (it == m_down.end()) {
-            return;
-        }
-        it->second = pixel;
-    } else if (m_down.erase(id) == 0) {
-        return;
-    }
-    m_queue.push_back(InputEvent::ofTouch(phase, id, pixel));
-}
-
-void WebPlatform::onFinger(TouchPhase phase, long identifier, Vec2 pixel) {
-    // A finger pressed again without a lift keeps its id.
-    int id = m_fingers.find(TouchIds::Kind::Finger, identifier);
+    // A pointer pressed again without a lift keeps its id; one the game never saw pressed is not
+    // moved or lifted either.
+    int id = m_pointers.find(kind, pointer);
     if (id < 0 && phase == TouchPhase::Began) {
-        id = m_fingers.press(TouchIds::Kind::Finger, identifier);
+        id = m_pointers.press(kind, pointer);
     }
     if (id < 0) {
         return;
     }
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
-        m_fingers.lift(TouchIds::Kind::Finger, identifier);
+        m_pointers.lift(kind, pointer);
     }
-    onTouch(phase, id, pixel);
+    m_last[static_cast<std::size_t>(id)] = pixel;
+    const InputSource source = kind == TouchIds::Kind::Mouse ? InputSource::Mouse : InputSource::Touch;
+    // Straight to the frame loop, which queues it for the next engine frame.
+    m_sink->touch(phase, id, pixel, source);
+    web_touched(static_cast<int>(source), static_cast<int>(phase), id);
+}
+
+void WebPlatform::onFinger(TouchPhase phase, long identifier, Vec2 pixel) {
+    onPointer(phase, TouchIds::Kind::Finger, identifier, pixel);
 }
 
 void WebPlatform::onMouse(TouchPhase phase, Vec2 pixel) {
-    // The mouse is touch 0 beside the fingers' own ids, as a phone's pointer index 0.
-    if (phase == TouchPhase::Began) {
-        m_mouseDown = true;
-    } else if (!m_mouseDown) {
-        return;
-    } else if (phase != TouchPhase::Moved) {
-        m_mouseDown = false;
+    // The mouse takes the lowest free id beside the fingers, as on the desktop.
+    onPointer(phase, TouchIds::Kind::Mouse, 0, pixel);
+}
+
+void WebPlatform::cancelPointers() {
+    for (int id = 0; id < m_pointers.maxIds(); ++id) {
+        if (m_pointers.held(id)) {
+            const InputSource source =
+                m_pointers.kindOf(id) == TouchIds::Kind::Mouse ? InputSource::Mouse : InputSource::Touch;
+            m_sink->touch(TouchPhase::Cancelled, id, m_last[static_cast<std::size_t>(id)], source);
+        }
     }
-    onTouch(phase, 0, pixel);
+    m_pointers.clear();
 }
 
 void WebPlatform::onKey(KeyCode key, bool pressed) {
-    if (m_options.scripted || paused()) {
+    if (m_options.scripted || paused() || !m_sink) {
         return;
     }
-    m_queue.push_back(InputEvent::ofKey(key, pressed));
+    m_sink->key(key, pressed);
 }
 
 void WebPlatform::onBack() {

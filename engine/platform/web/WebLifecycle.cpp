@@ -86,13 +86,7 @@ void WebPlatform::deliverLifecycle() {
         m_sinkPaused = nowPaused;
         if (nowPaused) {
             // Fingers down when the page goes are lifted for the game.
-            for (const auto& [id, pixel] : m_down) {
-                m_sink->touch(TouchPhase::Cancelled, id, pixel);
-            }
-            m_down.clear();
-            m_queue.clear();
-            m_mouseDown = false;
-            m_fingers.clear();
+            cancelPointers();
             m_sink->background();
         } else {
             m_sink->foreground();

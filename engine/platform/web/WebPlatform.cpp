@@ -97,10 +97,6 @@ void WebPlatform::pumpEvents(PlatformEvents& sink) {
         m_resized = false;
         sink.resized();
     }
-    for (const InputEvent& e : m_queue) {
-        sink.deliver(e);
-    }
-    m_queue.clear();
 }
 
 double WebPlatform::now() const {

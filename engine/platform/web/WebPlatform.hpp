@@ -9,7 +9,7 @@
 #include "platform/web/ScaledRenderer.hpp"
 #include "platform/web/WebAudioBackend.hpp"
 
-#include <map>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,11 +91,9 @@ public:
     // Called from the page's event handlers (web/site/platform.js and the html5 callbacks).
     /// CSS pixels on the page to the classified frame's, whatever the drawing buffer holds.
     [[nodiscard]] Vec2 cssToFrame(long clientX, long clientY) const;
-    /// A touch with the game's id (the input of a playing, shown page only).
-    void onTouch(TouchPhase phase, int id, Vec2 pixel);
     /// A finger under the browser's identifier: the lowest free id while it is down.
     void onFinger(TouchPhase phase, long identifier, Vec2 pixel);
-    /// The mouse's left button: touch 0.
+    /// The mouse's left button: the lowest free id while it is down, as a finger's.
     void onMouse(TouchPhase phase, Vec2 pixel);
     void onKey(KeyCode key, bool pressed);
     void onBack();
@@ -136,6 +134,10 @@ private:
     void updatePortrait();
     void listenCanvas();
     void useSoftware(const std::string& why);
+    /// A finger or the mouse (the input of a playing, shown page only), to the frame loop.
+    void onPointer(TouchPhase phase, TouchIds::Kind kind, long pointer, Vec2 pixel);
+    /// Every pointer down lifted for the game (the page is going to the background).
+    void cancelPointers();
 
     Options m_options;
     Size m_frame{0, 0};
@@ -147,10 +149,8 @@ private:
     bool m_quit = false;
     bool m_quitDelivered = false;
     bool m_resized = false;
-    std::vector<InputEvent> m_queue;
-    std::map<int, Vec2> m_down; // touches in progress: id -> last pixel
-    TouchIds m_fingers{kMaxFingers};
-    bool m_mouseDown = false;
+    TouchIds m_pointers{kMaxFingers};       // the fingers' and the mouse's ids while they are down
+    std::array<Vec2, kMaxFingers> m_last{}; // each id's last pixel, for a cancel
     PlatformEvents* m_sink = nullptr;
     FrameStep* m_frameStep = nullptr;
     FramePacer m_pacer;
