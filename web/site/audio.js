@@ -15,6 +15,8 @@
       context: Ctx ? new Ctx() : null, buffers: {}, music: null, effects: new Set(), generation: 0,
       decodeFailures: 0,
     };
+    // The page and the tests load a file as the game does.
+    a.load = (path, then) => load(a, path, then);
     M.trelvaskAudio = a;
     if (!a.context) {
       M.trelvaskLog("audio: this browser has no Web Audio: playing silently");

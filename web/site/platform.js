@@ -45,6 +45,24 @@
     M.trelvaskGameFrame = 0;
   }
 
+  // The bridge's call of one app-side method (Module.appSide, the page's stand-in for the Java
+  // side): code 0 with its answer (NaN when it is no number), 1 no such method, 2 it threw (its
+  // message in error), 3 no app side at all.
+  window.trelvaskBridge = {
+    call(module, name) {
+      const side = module.appSide;
+      if (!side) return { code: 3, answer: NaN, error: null };
+      const fn = side[name];
+      if (typeof fn !== "function") return { code: 1, answer: NaN, error: null };
+      try {
+        const result = fn.call(side);
+        return { code: 0, answer: typeof result === "number" ? result : NaN, error: null };
+      } catch (e) {
+        return { code: 2, answer: NaN, error: String(e && e.message ? e.message : e) };
+      }
+    },
+  };
+
   window.trelvaskPlatform = {
     init,
     detach() { platform = 0; },
@@ -83,6 +101,14 @@
       M.trelvaskRenderer = renderer;
       M.trelvaskFirstFrame = performance.now();
       if (M.onFirstFrame) M.onFirstFrame();
+    },
+    // After a restore the context's extensions are new objects: the GL layer looks them up again.
+    glRestored(gl, context) {
+      const c = gl.contexts[context];
+      if (c) {
+        c.initExtensionsDone = false;
+        gl.initExtensions(c);
+      }
     },
     // A canvas that had WebGL gives no 2D context: the software renderer draws on a fresh one.
     freshCanvas(renderer) {

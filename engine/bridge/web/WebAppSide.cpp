@@ -12,24 +12,13 @@
 // no app side at all.
 // clang-format off
 EM_JS(int, web_app_side_call, (const char* method, float* answer, char** error), {
-    var side = Module.appSide;
-    if (!side) return 3;
-    var name = UTF8ToString(method);
-    var fn = side ? side[name] : undefined;
-    if (typeof fn !== "function") return 1;
-    var result;
-    try {
-        result = fn.call(side);
-    } catch (e) {
-        var text = String(e && e.message ? e.message : e);
-        var size = lengthBytesUTF8(text) + 1;
-        var p = _malloc(size);
-        stringToUTF8(text, p, size);
-        HEAPU32[error >> 2] = p;
-        return 2;
-    }
-    HEAPF32[answer >> 2] = (typeof result === "number") ? result : NaN;
-    return 0;
+    var r = trelvaskBridge.call(Module, UTF8ToString(method));
+    HEAPF32[answer >> 2] = r.answer;
+    if (r.error === null) return r.code;
+    var size = lengthBytesUTF8(r.error) + 1;
+    HEAPU32[error >> 2] = _malloc(size);
+    stringToUTF8(r.error, HEAPU32[error >> 2], size);
+    return r.code;
 });
 // clang-format on
 

@@ -21,13 +21,8 @@ constexpr double kRestoreWait = 5.0;
 } // namespace
 
 // clang-format off
-// After a restore the context's extensions are new objects: the GL layer looks them up again.
 EM_JS(void, web_gl_restored, (int context), {
-    var c = GL.contexts[context];
-    if (c) {
-        c.initExtensionsDone = false;
-        GL.initExtensions(c);
-    }
+    trelvaskPlatform.glRestored(GL, context);
 });
 
 EM_JS(void, web_fresh_canvas, (const char* renderer), {
