@@ -1,8 +1,8 @@
 // The application delegate: launch sequence and the background / foreground callbacks.
 #include "AppDelegate.hpp"
 
+#include "Catalogue.hpp"
 #include "Globals.hpp"
-#include "Loading_Screen.hpp"
 #include "ScreenScaffold.hpp"
 
 #include "audio/AudioEngine.hpp"
@@ -92,7 +92,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     audio.setBackgroundMusicVolume(0.3f);
     audio.setEffectsVolume(1.0f);
 
-    director.runWithScene(Loading_Screen::createScene());
+    director.runWithScene(catalogue::screen(Screen::Loading).createScene());
     return true;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "Globals.hpp"
-#include "Level_Screen.hpp"
 #include "ScreenScaffold.hpp"
 #include "Setting_Playarea.hpp"
 
@@ -354,7 +353,7 @@ public:
             return;
         }
         logBack();
-        scaffold::replaceFade<Level_Screen>(0.3f);
+        scaffold::go(Screen::LevelMap, Transition::Fade, 0.3f);
     }
 
     eng::Sprite* room_bg = nullptr;

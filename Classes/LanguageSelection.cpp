@@ -1,8 +1,8 @@
-// LanguageSelection: dark background, sliding board, eleven pulsing language buttons, close button.
+// LanguageSelection: dark background, sliding board, a pulsing button per language row, close button.
 #include "LanguageSelection.hpp"
 
+#include "Catalogue.hpp"
 #include "Globals.hpp"
-#include "Main_Screen.hpp"
 #include "ScreenScaffold.hpp"
 
 #include "actions/Actions.hpp"
@@ -11,7 +11,6 @@
 #include "storage/SettingsStore.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -67,10 +66,14 @@ bool LanguageSelection::init() {
 
     // Language buttons: shown at 1 s, pulsing between 0.6 and 0.5 of the board's factors for ever
     // (a mend: absolute scales made them twice too big on the small screen classes).
-    char name[32];
-    for (int i = 0; i < kLanguages; ++i) {
-        std::snprintf(name, sizeof name, "Language_%d.png", i + 1);
-        eng::MenuItemImage* item = eng::MenuItemImage::create(name, name, cb);
+    // Row by row from the top left, in the order of the stored numbers; a button's tag is its
+    // stored number - 1.
+    for (const catalogue::Language& language : catalogue::languages()) {
+        const int i = language.stored - 1;
+        if (i < 0 || i >= kLanguageRoom) {
+            continue;
+        }
+        eng::MenuItemImage* item = eng::MenuItemImage::create(language.button, language.button, cb);
         if (!item) {
             continue;
         }
@@ -94,12 +97,12 @@ void LanguageSelection::Button_TouchMethod(eng::Ref* sender) {
     scaffold::playEffect("Tap sound.mp3");
     if (tag == kCloseTag) {
         setPosition(kAway); // out of sight, still running, never removed
-    } else if (tag >= 0 && tag < kLanguages) {
+    } else if (catalogue::language(tag + 1)) {
         LanguageID = tag;
         eng::log::write("lang_id%d", LanguageID);
         set_language = &eng::SettingsStore::instance();
         set_language->setInteger("set_language", LanguageID + 1);
         set_language->flush();
-        scaffold::replaceNow<Main_Screen>();
+        scaffold::go(Screen::MainScreen);
     }
 }

@@ -1,4 +1,4 @@
-// LanguageSelection: the popup in which the player picks one of eleven title languages.
+// LanguageSelection: the popup in which the player picks a title language (the catalogue's rows).
 #pragma once
 
 #include "PopupFrame.hpp"
@@ -9,10 +9,11 @@ public:
     static LanguageSelection* create();
     bool init() override;
 
-    /// Callback of every item, by tag: 0 to 10 a language, 420 close, 1000 the background.
+    /// Callback of every item, by tag: a language's stored number - 1, 420 close, 1000 the background.
     void Button_TouchMethod(eng::Ref* sender);
 
-    static constexpr int kLanguages = 11;
+    /// Room for language buttons: the grid holds twelve, the arrays twenty.
+    static constexpr int kLanguageRoom = 12;
     static constexpr int kCloseTag = 420;
     /// Where a closed popup goes: far outside the window (it is never removed).
     static constexpr eng::Vec2 kAway{564654592.0f, 56456456.0f};

@@ -1,12 +1,8 @@
-// Level_Screen: layout, the unlock poll, the thumbnail hit test, the celebration and the dispatch.
+// Level_Screen: layout from the level rows, the unlock poll, the thumbnail hit test, the celebration and the dispatch.
 #include "Level_Screen.hpp"
 
-#include "BathRoomDecoration.hpp"
-#include "HotelRoomCleaning.hpp"
-#include "Main_Screen.hpp"
+#include "Catalogue.hpp"
 #include "Rate_Us_Popup_screen.hpp"
-#include "RoomCleaning.hpp"
-#include "RoomDecoration.hpp"
 
 #include "core/Random.hpp"
 #include "events/Event.hpp"
@@ -16,31 +12,25 @@
 #include "ui/Menu.hpp"
 #include "ui/MenuItem.hpp"
 
-#include <cstdio>
-
 namespace {
-
-/// The level table: thumbnail design points (index = level).
-constexpr eng::Vec2 kThumbnail[5] = {
-    {0.0f, 0.0f},
-    {450.149048f, 500.852509f},
-    {770.575867f, 500.855774f},
-    {450.150726f, 300.118561f},
-    {776.565979f, 300.115265f},
-};
 
 /// The celebration effect for n = 1 to 5.
 constexpr const char* kBurst[6] = {
     "", "yanhua.plist", "dress.plist", "ExplodingRing.plist", "ExplodingRing.plist", "Tool_Completion.plist"};
 
-constexpr int kLockedLevel = 2;
 constexpr int kRated = 2;
 
-} // namespace
-
-eng::Vec2 Level_Screen::thumbnailPoint(int level) {
-    return level >= 1 && level <= 4 ? kThumbnail[level] : eng::Vec2{};
+/// The row behind the padlock (null: none).
+const catalogue::Level* lockedLevel() {
+    for (const catalogue::Level& row : catalogue::levels()) {
+        if (row.lockedUntilRated) {
+            return &row;
+        }
+    }
+    return nullptr;
 }
+
+} // namespace
 
 bool Level_Screen::init() {
     if (!eng::Layer::init()) {
@@ -65,19 +55,19 @@ bool Level_Screen::init() {
         addChild(level_character, 0);
     }
 
-    char name[40];
     auto& store = eng::SettingsStore::instance();
-    for (int i = 1; i <= 4; ++i) {
-        std::snprintf(name, sizeof name, "LevelScreen_Level_%d.png", i);
-        image_level[i] = eng::Sprite::create(name);
-        if (image_level[i]) {
-            image_level[i]->setScale(0.8f * sx, 0.8f * sy);
-            addChild(image_level[i], 100);
-            image_level[i]->setOpacity(255);
-            image_level[i]->setPosition(scaffold::designPoint(kThumbnail[i].x, kThumbnail[i].y));
+    image_level.assign(static_cast<std::size_t>(catalogue::lastLevel()) + 1, nullptr);
+    for (const catalogue::Level& row : catalogue::levels()) {
+        eng::Sprite*& thumb = image_level[static_cast<std::size_t>(row.number)];
+        thumb = eng::Sprite::create(row.thumbnail);
+        if (thumb) {
+            thumb->setScale(0.8f * sx, 0.8f * sy);
+            addChild(thumb, 100);
+            thumb->setOpacity(255);
+            thumb->setPosition(scaffold::designPoint(row.mapPoint.x, row.mapPoint.y));
         }
-        if (i <= store.getInteger("level_open")) {
-            eng::log::write("level_open %d", i);
+        if (row.number <= store.getInteger("level_open")) {
+            eng::log::write("level_open %d", row.number);
         }
     }
 
@@ -91,10 +81,12 @@ bool Level_Screen::init() {
         pinToEdge(home_menu, Edge::TopLeft);
     }
 
-    level_lock = eng::Sprite::create("Level_lock.png");
+    const catalogue::Level* locked = lockedLevel();
+    level_lock = locked ? eng::Sprite::create("Level_lock.png") : nullptr;
     if (level_lock) {
-        level_lock->setPosition(image_level[2] ? image_level[2]->position()
-                                               : scaffold::designPoint(kThumbnail[2].x, kThumbnail[2].y));
+        const eng::Sprite* thumb = image_level[static_cast<std::size_t>(locked->number)];
+        level_lock->setPosition(thumb ? thumb->position()
+                                      : scaffold::designPoint(locked->mapPoint.x, locked->mapPoint.y));
         level_lock->setScale(sx, sy);
         addChild(level_lock, 100);
     }
@@ -122,13 +114,13 @@ void Level_Screen::lockopen(float) {
 bool Level_Screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
     // Compared in the layer's own space, where the thumbnails are: right also on a squeezed layer.
     const eng::Vec2 p = touchInLayer(touch);
-    for (int i = 1; i <= 4; ++i) {
-        eng::Sprite* thumb = image_level[i];
+    for (const catalogue::Level& row : catalogue::levels()) {
+        eng::Sprite* thumb = image_level[static_cast<std::size_t>(row.number)];
         if (!thumb || thumb->opacity() != 255 || !thumb->boundingBox().containsPoint(p)) {
             continue;
         }
-        selected_level = i;
-        if (i != kLockedLevel || get_rateus_item == kRated) {
+        selected_level = row.number;
+        if (!row.lockedUntilRated || get_rateus_item == kRated) {
             particle_x = thumb->positionX();
             particle_y = thumb->positionY();
             partice(1.0f);
@@ -157,20 +149,17 @@ void Level_Screen::partice(float) {
 }
 
 void Level_Screen::GoTo_PlayArea(float level) {
-    if (level == 1.0f) {
-        scaffold::replaceRadial<HotelRoomCleaning>(1.0f);
-    } else if (level == 2.0f) {
-        scaffold::replaceRadial<RoomCleaning>(1.0f);
-    } else if (level == 3.0f) {
-        scaffold::replaceRadial<RoomDecoration>(1.0f);
-    } else if (level == 4.0f) {
-        scaffold::replaceRadial<BathRoomDecoration>(1.0f);
+    for (const catalogue::Level& row : catalogue::levels()) {
+        if (level == static_cast<float>(row.number)) {
+            scaffold::replace(row.createScene(), Transition::RadialCW, 1.0f);
+            return;
+        }
     }
 }
 
 void Level_Screen::home_clicked(eng::Ref*) {
     scaffold::playEffect("Tap sound.mp3");
-    scaffold::replaceRadial<Main_Screen>(1.0f);
+    scaffold::go(Screen::MainScreen, Transition::RadialCW, 1.0f);
 }
 
 void Level_Screen::onKeyReleased(eng::KeyCode key, eng::Event*) {
@@ -178,7 +167,7 @@ void Level_Screen::onKeyReleased(eng::KeyCode key, eng::Event*) {
         return;
     }
     logBack();
-    scaffold::replaceFade<Main_Screen>(0.3f);
+    scaffold::go(Screen::MainScreen, Transition::Fade, 0.3f);
 }
 
 void Level_Screen::onTouchesMoved(eng::Touch*, eng::Event*) {}

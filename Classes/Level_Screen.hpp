@@ -1,7 +1,10 @@
-// Level_Screen: the map of the four levels, the padlock on level 2 and the dispatch to the play areas.
+// Level_Screen: the map of the levels (the catalogue's level rows), the padlock and the dispatch to the
+// play areas.
 #pragma once
 
 #include "ScreenScaffold.hpp"
+
+#include <vector>
 
 namespace eng {
 class Sprite;
@@ -26,19 +29,19 @@ public:
     void partice(float dt);
     /// The home button: tap sound, main screen through a 1 s radial wipe.
     void home_clicked(eng::Ref* sender);
-    /// The play area of `level` (1.0 to 4.0) through a 1 s radial wipe; other values do nothing.
+    /// The play area of `level` (a level row's number) through a 1 s radial wipe; other values do
+    /// nothing.
     void GoTo_PlayArea(float level);
     void onTouchesMoved(eng::Touch* touch, eng::Event* event);
     void onTouchesEnded(eng::Touch* touch, eng::Event* event);
 
-    /// Design point of a level's thumbnail (1 to 4).
-    [[nodiscard]] static eng::Vec2 thumbnailPoint(int level);
-
     eng::Sprite* level_bg = nullptr;
-    eng::Sprite* image_level[5] = {};
+    /// Index = level number (0 and numbers without a row stay null).
+    std::vector<eng::Sprite*> image_level{};
     eng::Sprite* level_character = nullptr;
     int selected_level = 0;
     int touch_log_no = 0;
+    /// Over the thumbnail of the level locked until rated.
     eng::Sprite* level_lock = nullptr;
     eng::MenuItemImage* home_item = nullptr;
     eng::Menu* home_menu = nullptr;

@@ -1,7 +1,6 @@
 // Loading_Screen: its layout table and timeline, walked by one function.
 #include "Loading_Screen.hpp"
 
-#include "Main_Screen.hpp"
 
 #include "actions/Actions.hpp"
 #include "scene/Sprite.hpp"
@@ -210,7 +209,7 @@ void Loading_Screen::addElement(int row) {
 }
 
 void Loading_Screen::Replace_scene(float) {
-    scaffold::replaceNow<Main_Screen>();
+    scaffold::go(Screen::MainScreen);
 }
 
 bool Loading_Screen::onTouchBegan(eng::Touch* touch, eng::Event*) {

@@ -2,8 +2,8 @@
 #include "Main_Screen.hpp"
 
 #include "Baby_setting_panel.hpp"
+#include "Catalogue.hpp"
 #include "LanguageSelection.hpp"
-#include "Level_Screen.hpp"
 
 #include "core/Device.hpp"
 #include "events/Event.hpp"
@@ -12,28 +12,19 @@
 #include "ui/Menu.hpp"
 #include "ui/MenuItem.hpp"
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
 
 constexpr const char* kJingle = "Zenthor_Puzzle_Title.mp3";
-constexpr int kLanguageCount = LanguageSelection::kLanguages; // stored as 1 to 11
+/// The title of a stored language number, or null when no language has that number.
+eng::Sprite* titleSprite(int stored) {
+    const catalogue::Language* language = catalogue::language(stored);
+    return language ? eng::Sprite::create(language->title) : nullptr;
+}
 
-/// Device language to title picture; anything else gets 3.
-struct DeviceTitle {
-    const char* code;
-    int title;
-};
-constexpr DeviceTitle kDeviceTitles[] = {
-    {"ar", 1}, {"zh", 2}, {"en", 3}, {"fr", 4}, {"de", 5}, {"ja", 8}, {"ko", 9}, {"ru", 10}, {"es", 11},
-};
-
-eng::Sprite* titleSprite(int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Language_title_%d.png", n);
-    return eng::Sprite::create(name);
+bool isLanguage(int stored) {
+    return catalogue::language(stored) != nullptr;
 }
 
 /// A sprite at a design point, scaled by (sx, sy), or null when the picture is missing.
@@ -51,15 +42,6 @@ bool hit(const eng::Node* n, eng::Vec2 p) {
 }
 
 } // namespace
-
-int Main_Screen::titleForDevice(const char* code) {
-    for (const DeviceTitle& d : kDeviceTitles) {
-        if (std::strcmp(d.code, code) == 0) {
-            return d.title;
-        }
-    }
-    return 3;
-}
 
 bool Main_Screen::init() {
     if (!eng::Layer::init()) {
@@ -82,11 +64,11 @@ bool Main_Screen::init() {
 
     const int stored = eng::SettingsStore::instance().getInteger("set_language");
     m_storeReads = eng::SettingsStore::instance().reads();
-    if (stored >= 1 && stored <= kLanguageCount) {
+    if (isLanguage(stored)) {
         m_shownLanguage = stored;
         IS_LANG_CHANGED(0);
     } else {
-        title = titleSprite(titleForDevice(eng::Device::language().c_str()));
+        title = titleSprite(catalogue::forDevice(eng::Device::language()).stored);
     }
     if (title) {
         title->setPosition(scaffold::designPoint(349.268951f, 517.780273f));
@@ -150,13 +132,13 @@ void Main_Screen::followStoredLanguage(float) {
     }
     m_storeReads = store.reads();
     const int stored = store.getInteger("set_language");
-    if (stored == m_shownLanguage || stored < 1 || stored > kLanguageCount) {
+    if (stored == m_shownLanguage || !isLanguage(stored)) {
         return;
     }
     unschedule(&Main_Screen::followStoredLanguage);
     eng::log::write("settings: another game chose language %d", stored);
     LanguageID = stored - 1;
-    scaffold::replaceNow<Main_Screen>();
+    scaffold::go(Screen::MainScreen);
 }
 
 void Main_Screen::MultiLang_clicked(eng::Ref*) {
@@ -195,7 +177,7 @@ bool Main_Screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
     const eng::Vec2 p = touchInLayer(touch);
     if (hit(play_button, p)) {
         scaffold::playEffect("PLay_button.wav");
-        scaffold::replaceRadial<Level_Screen>(1.0f);
+        scaffold::go(Screen::LevelMap, Transition::RadialCW, 1.0f);
     } else if (hit(title, p)) {
         scaffold::playEffect(kJingle);
         inputOffFor(1.5f, &Main_Screen::set_touch_enable);

@@ -33,9 +33,6 @@ public:
     void onTouchesEnded(eng::Touch* touch, eng::Event* event);
     void onKeyReleased(eng::KeyCode key, eng::Event* event) override;
 
-    /// The title picture for a device language code ("fr" gives "Language_title_4.png").
-    [[nodiscard]] static int titleForDevice(const char* code);
-
     eng::Sprite* main_bg = nullptr;
     eng::Sprite* title = nullptr;
     eng::Sprite* character = nullptr;

@@ -18,6 +18,11 @@
 #include <new>
 #include <vector>
 
+/// The screens one goes to by name; a level's play area is reached through its catalogue row.
+enum class Screen { Loading, MainScreen, LevelMap };
+/// How one scene gives way to the next.
+enum class Transition { None, Fade, RadialCW };
+
 namespace scaffold {
 
 /// `C::create()`: allocate without throwing, construct, init; autoreleased on success, destroyed
@@ -74,16 +79,24 @@ inline void setInput(bool on) {
 }
 
 // --- scene changes: always a freshly created scene
-template <class C> void replaceNow() {
-    eng::Director::instance().replaceScene(C::createScene());
+/// `scene` replaces the running one through `how`, lasting `seconds`.
+inline void replace(eng::Scene* scene, Transition how, float seconds) {
+    eng::Director& director = eng::Director::instance();
+    switch (how) {
+    case Transition::None:
+        director.replaceScene(scene);
+        break;
+    case Transition::Fade:
+        director.replaceScene(eng::TransitionFade::create(seconds, scene));
+        break;
+    case Transition::RadialCW:
+        director.replaceScene(eng::TransitionProgressRadialCW::create(seconds, scene));
+        break;
+    }
 }
-template <class C> void replaceFade(float seconds) {
-    eng::Director::instance().replaceScene(eng::TransitionFade::create(seconds, C::createScene()));
-}
-template <class C> void replaceRadial(float seconds) {
-    eng::Director::instance().replaceScene(
-        eng::TransitionProgressRadialCW::create(seconds, C::createScene()));
-}
+/// A fresh `screen` replaces the running scene. The catalogue defines it, so that no screen
+/// includes another.
+void go(Screen screen, Transition how = Transition::None, float seconds = 0.0f);
 
 /// The Back key is key code 6; the handlers ignore every other key.
 [[nodiscard]] inline bool isBack(eng::KeyCode key) {

@@ -2,7 +2,6 @@
 #include "Setting_Playarea.hpp"
 
 #include "Globals.hpp"
-#include "Level_Screen.hpp"
 #include "ScreenScaffold.hpp"
 
 const strip::Table Setting_Playarea::table{
@@ -28,5 +27,5 @@ void Setting_Playarea::tag2Pressed() {
 }
 
 void Setting_Playarea::goto_levelScreen(float) {
-    scaffold::replaceRadial<Level_Screen>(0.3f);
+    scaffold::go(Screen::LevelMap, Transition::RadialCW, 0.3f);
 }

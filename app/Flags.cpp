@@ -21,7 +21,7 @@ bool nonEmpty(const std::string& value, const char* what, std::string& error) {
 // The window refuses these rather than ignore them.
 constexpr bool kHeadlessOnly = true;
 
-const std::array<Flag, 17> kFlags = {{
+const std::array<Flag, 18> kFlags = {{
     {"--headless", nullptr, "run without a window: play the script and write the trace",
      [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
     {"--frame", "WxH", "device frame in pixels (default 1024x768)",
@@ -110,6 +110,8 @@ const std::array<Flag, 17> kFlags = {{
      kHeadlessOnly},
     {"--verbose", nullptr, "echo the game's log to standard error",
      [](Options& o, const std::string&, std::string&) { return o.verbose = true; }},
+    {"--catalogue", nullptr, "print the game's levels, languages and screens as JSON and leave",
+     [](Options& o, const std::string&, std::string&) { return o.catalogue = true; }},
     {"--help", nullptr, "this list",
      [](Options& o, const std::string&, std::string&) { return o.help = true; }},
     {"-h", nullptr, "the same", [](Options& o, const std::string&, std::string&) { return o.help = true; }},

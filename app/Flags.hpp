@@ -36,6 +36,8 @@ struct Options {
     /// --stats: where the run's own figures go at its end (empty: nowhere).
     std::string statsFile;
     bool help = false;
+    /// --catalogue: print the game's levels, languages and screens as JSON, then leave.
+    bool catalogue = false;
     /// The first flag given that only a --headless run takes (null: none).
     const char* headlessOnlyFlag = nullptr;
 };

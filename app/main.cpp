@@ -1,4 +1,5 @@
 // trelvask: entry point. Parses the flags, checks the script, picks the backend and plays.
+#include "Catalogue.hpp"
 #include "Flags.hpp"
 #include "RunStats.hpp"
 #include "Runner.hpp"
@@ -199,6 +200,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(app::helpText("trelvask").c_str(), stdout);
+        return 0;
+    }
+    if (options.catalogue) {
+        std::puts(catalogue::json().c_str());
         return 0;
     }
     const std::string assets = options.assets.empty() ? eng::Assets::root() : options.assets;

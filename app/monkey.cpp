@@ -2,16 +2,10 @@
 #include "monkey.hpp"
 
 #include "Baby_setting_panel.hpp"
-#include "BathRoomDecoration.hpp"
+#include "Catalogue.hpp"
 #include "Globals.hpp"
-#include "HotelRoomCleaning.hpp"
 #include "LanguageSelection.hpp"
-#include "Level_Screen.hpp"
-#include "Loading_Screen.hpp"
-#include "Main_Screen.hpp"
 #include "Rate_Us_Popup_screen.hpp"
-#include "RoomCleaning.hpp"
-#include "RoomDecoration.hpp"
 #include "Setting_Playarea.hpp"
 
 #include "audio/AudioEngine.hpp"
@@ -34,6 +28,8 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -98,37 +94,29 @@ void installCrashReport() {
     }
 }
 
+/// The catalogue's name of the screen `layer` shows (a static string, for the report's keys).
 const char* screenName(eng::Node* layer) {
     if (!layer) {
         return "(none)";
     }
-    if (dynamic_cast<Loading_Screen*>(layer)) {
-        return "Loading_Screen";
-    }
-    if (dynamic_cast<Main_Screen*>(layer)) {
-        return "Main_Screen";
-    }
-    if (dynamic_cast<Level_Screen*>(layer)) {
-        return "Level_Screen";
-    }
-    if (dynamic_cast<HotelRoomCleaning*>(layer)) {
-        return "HotelRoomCleaning";
-    }
-    if (dynamic_cast<RoomCleaning*>(layer)) {
-        return "RoomCleaning";
-    }
-    if (dynamic_cast<RoomDecoration*>(layer)) {
-        return "RoomDecoration";
-    }
-    if (dynamic_cast<BathRoomDecoration*>(layer)) {
-        return "BathRoomDecoration";
+    const std::string shown = layer->className();
+    for (const char* name : catalogue::screenNames()) {
+        if (shown == name) {
+            return name;
+        }
     }
     return "(other)";
 }
 
 /// Loading and main screen: Back asks Java for the exit dialog; the others replace the scene.
 bool backAsksForExit(eng::Node* layer) {
-    return dynamic_cast<Loading_Screen*>(layer) || dynamic_cast<Main_Screen*>(layer);
+    const char* name = screenName(layer);
+    for (Screen id : {Screen::Loading, Screen::MainScreen}) {
+        if (std::string_view(name) == catalogue::screen(id).name) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool isFar(eng::Vec2 p) {
@@ -338,7 +326,7 @@ void Monkey::onRecord(const eng::TraceRecord& r) {
             const int v = static_cast<int>(r.value);
             const bool ok = (r.name == "temp" && v == 1) ||
                             (r.name == "level_open" && (v == 1 || v == 7 || v == m_startLevelOpen)) ||
-                            (r.name == "set_language" && v >= 1 && v <= 11) ||
+                            (r.name == "set_language" && catalogue::language(v)) ||
                             (r.name == "chack_lock_level" && v == 2);
             if (!ok) {
                 fail("the game stored \"%s\" = %d, a value it never writes", r.name.c_str(), v);
@@ -369,7 +357,7 @@ void Monkey::checkStore() {
     if (level != 1 && level != 7 && level != m_startLevelOpen) {
         fail("stored \"level_open\" is %d", level);
     }
-    if (s.hasKey("set_language") && !(lang >= 1 && lang <= 11) &&
+    if (s.hasKey("set_language") && !catalogue::language(lang) &&
         !(m_hadLanguage && lang == m_startLanguage)) {
         fail("stored \"set_language\" is %d", lang);
     }

@@ -1,13 +1,7 @@
 // The cost of building each screen (create and init), with a cold and with a warm texture cache.
 #include "support/GameRun.hpp"
 
-#include "BathRoomDecoration.hpp"
-#include "HotelRoomCleaning.hpp"
-#include "Level_Screen.hpp"
-#include "Loading_Screen.hpp"
-#include "Main_Screen.hpp"
-#include "RoomCleaning.hpp"
-#include "RoomDecoration.hpp"
+#include "Catalogue.hpp"
 
 #include "core/Ref.hpp"
 #include "render/Texture.hpp"
@@ -16,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace bench {
 namespace {
@@ -30,12 +25,12 @@ GameRun& game() {
     return *g;
 }
 
-template <class C> void buildScreen(benchmark::State& state, bool cold) {
+void buildScreen(benchmark::State& state, catalogue::SceneBuilder createScene, bool cold) {
     game();
     eng::TextureCache::instance().clear();
     eng::AutoreleasePool::drain();
     if (!cold) {
-        C::createScene(); // fills the cache
+        createScene(); // fills the cache
         eng::AutoreleasePool::drain();
     }
     double worst = 0;
@@ -44,7 +39,7 @@ template <class C> void buildScreen(benchmark::State& state, bool cold) {
             eng::TextureCache::instance().clear();
         }
         const auto t0 = std::chrono::steady_clock::now();
-        eng::Scene* scene = C::createScene();
+        eng::Scene* scene = createScene();
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(scene);
         const double s = std::chrono::duration<double>(t1 - t0).count();
@@ -55,25 +50,33 @@ template <class C> void buildScreen(benchmark::State& state, bool cold) {
     state.counters["worst_us"] = worst;
 }
 
-#define TRELVASK_BUILD_BENCH(C)                                                                              \
-    void BM_Build_##C##_cold(benchmark::State& s) {                                                          \
-        buildScreen<C>(s, true);                                                                             \
-    }                                                                                                        \
-    void BM_Build_##C##_warm(benchmark::State& s) {                                                          \
-        buildScreen<C>(s, false);                                                                            \
-    }                                                                                                        \
-    BENCHMARK(BM_Build_##C##_cold)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.2);            \
-    BENCHMARK(BM_Build_##C##_warm)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.2)
-
-TRELVASK_BUILD_BENCH(Loading_Screen);
-TRELVASK_BUILD_BENCH(Main_Screen);
-TRELVASK_BUILD_BENCH(Level_Screen);
-TRELVASK_BUILD_BENCH(HotelRoomCleaning);
-TRELVASK_BUILD_BENCH(RoomCleaning);
-TRELVASK_BUILD_BENCH(RoomDecoration);
-TRELVASK_BUILD_BENCH(BathRoomDecoration);
+/// BM_Build_<screen>_cold and _warm for every screen of the catalogue, the levels' play areas too.
+void registerBuilds(const char* name, catalogue::SceneBuilder createScene) {
+    for (const bool cold : {true, false}) {
+        const std::string bm = std::string("BM_Build_") + name + (cold ? "_cold" : "_warm");
+        benchmark::RegisterBenchmark(bm.c_str(),
+                                     [createScene, cold](benchmark::State& s) { buildScreen(s, createScene, cold); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.2);
+    }
+}
 
 } // namespace
 } // namespace bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const catalogue::ScreenEntry& s : catalogue::screens()) {
+        bench::registerBuilds(s.name, s.createScene);
+    }
+    for (const catalogue::Level& l : catalogue::levels()) {
+        bench::registerBuilds(l.name, l.createScene);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

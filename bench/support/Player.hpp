@@ -8,6 +8,7 @@
 
 #include "Baby_setting_panel.hpp"
 #include "BathRoomDecoration.hpp"
+#include "Catalogue.hpp"
 #include "HotelRoomCleaning.hpp"
 #include "Level_Screen.hpp"
 #include "RoomCleaning.hpp"
@@ -93,7 +94,7 @@ public:
     }
 
     // --- the road's steps
-    bool toMainScreen() { return until("Main_Screen"); }
+    bool toMainScreen() { return until(catalogue::screen(Screen::MainScreen).name); }
 
     /// On the main screen: waits for input; the strip unfolds by itself at the start, else it is tapped.
     bool openMainStrip() {
@@ -112,17 +113,16 @@ public:
     bool toLevelScreen() {
         settle();
         tap(m_g.rt().findByPicture("Setting_Play-Button.png"), "Play");
-        return until("Level_Screen");
+        return until(catalogue::screen(Screen::LevelMap).name);
     }
 
     /// On the level screen: taps thumbnail `level` and waits for its play area.
     bool toLevel(int level) {
-        static constexpr const char* kClass[5] = {"", "HotelRoomCleaning", "RoomCleaning", "RoomDecoration",
-                                                  "BathRoomDecoration"};
         settle();
         auto* ls = m_g.screen<Level_Screen>();
-        tap(ls ? ls->image_level[level] : nullptr, "a level thumbnail");
-        return until(kClass[level]);
+        const catalogue::Level* row = catalogue::level(level);
+        tap(ls && row ? ls->image_level[static_cast<std::size_t>(level)] : nullptr, "a level thumbnail");
+        return row && until(row->name);
     }
 
     /// Level 2's padlock: the rate popup's rate button.
@@ -142,7 +142,7 @@ public:
     bool backToLevelScreen() {
         frames(60);
         back();
-        return until("Level_Screen");
+        return until(catalogue::screen(Screen::LevelMap).name);
     }
 
     /// Bins every piece, waits for the dustbin to leave, picks up the tool and rubs every spot clean.
@@ -195,7 +195,7 @@ public:
         if (ok()) {
             frames(60);
             back();
-            until("Main_Screen");
+            until(catalogue::screen(Screen::MainScreen).name);
             frames(120);
         }
     }

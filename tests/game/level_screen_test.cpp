@@ -29,10 +29,15 @@ TEST_F(LevelScreen, ShowsFourThumbnailsAndThePadlockOverLevelTwo) {
     begin({1280, 720});
     Level_Screen* l = open();
     ASSERT_NE(l, nullptr);
+    // The level table's design points.
+    const eng::Vec2 points[5] = {
+        {}, {450.149048f, 500.852509f}, {770.575867f, 500.855774f}, {450.150726f, 300.118561f},
+        {776.565979f, 300.115265f}};
+    ASSERT_EQ(l->image_level.size(), 5u);
     for (int i = 1; i <= 4; ++i) {
         ASSERT_NE(l->image_level[i], nullptr);
         EXPECT_EQ(l->image_level[i]->pictureName(), "LevelScreen_Level_" + std::to_string(i) + ".png");
-        const eng::Vec2 p = Level_Screen::thumbnailPoint(i);
+        const eng::Vec2 p = points[i];
         EXPECT_FLOAT_EQ(l->image_level[i]->positionX(), p.x * 1.25f);
         EXPECT_FLOAT_EQ(l->image_level[i]->positionY(), p.y * 0.9375f);
         EXPECT_FLOAT_EQ(l->image_level[i]->scaleX(), 0.8f * 1.25f);

@@ -55,7 +55,7 @@ public:
         return true;
     }
     bool onTouchBegan(eng::Touch*, eng::Event*) override {
-        scaffold::replaceRadial<GateNextProbe>(1.0f);
+        scaffold::replace(GateNextProbe::createScene(), Transition::RadialCW, 1.0f);
         switch (plan) {
         case GatePlan::GateThenWipe:
             inputOffFor(1.7f, &GateLeavingProbe::set_touch_enable);

@@ -3,6 +3,7 @@
 // when its drawn centre is tapped, and the rate popup's cancel button is drawn as large as Rate.
 #include "support/GameFixture.hpp"
 
+#include "Catalogue.hpp"
 #include "LanguageSelection.hpp"
 #include "Level_Screen.hpp"
 #include "Main_Screen.hpp"
@@ -16,6 +17,8 @@
 #include <tuple>
 
 namespace {
+
+const int kLanguageCount = static_cast<int>(catalogue::languages().size());
 
 struct Frame {
     const char* label;
@@ -88,11 +91,11 @@ TEST_P(SmallClassPopups, LanguageButtonsKeepClearOfEachOtherAndOfTheCloseButtonW
     ASSERT_TRUE(p->close_menu->isVisible());
     // A whole pulse: the buttons are largest once in it.
     for (int f = 0; f < 120; f += 6) {
-        for (int i = 0; i < LanguageSelection::kLanguages; ++i) {
+        for (int i = 0; i < kLanguageCount; ++i) {
             ASSERT_NE(p->lang_item[i], nullptr);
             const eng::Rect a = drawnBox(p->lang_item[i]);
             EXPECT_FALSE(overlap(a, drawnBox(p->close_item))) << "button " << i << " covers the close button";
-            for (int j = i + 1; j < LanguageSelection::kLanguages; ++j) {
+            for (int j = i + 1; j < kLanguageCount; ++j) {
                 EXPECT_FALSE(overlap(a, drawnBox(p->lang_item[j]))) << "buttons " << i << " and " << j;
             }
         }

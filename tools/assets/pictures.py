@@ -592,7 +592,9 @@ def loading_bar(frame):
 
 # ---------------------------------------------------------------- titles and languages
 
-LANGS = [  # (font kind, own name, subtitle)
+# (font kind, own name, subtitle), in the order of the game's stored numbers: the catalogue's
+# language rows (Classes/Catalogue.cpp), held to them by tools/check_languages.py.
+LANGS = [
     ("arabic", "العربية", "نظّف وزيّن"),
     ("zh", "中文", "打扫和装饰"),
     ("latin", "English", "Clean & Decorate"),
@@ -910,7 +912,7 @@ def pictures():
     add("Zenthor_Level_bg.png", lambda: sky_bg(rays=True))
     add("Zenthor_Level_bg_wide.png", lambda: sky_bg(rays=True, width=WIDE))
     add("Level_character.png", kid(0.6, True, 260, 440, wave=True))
-    for i in range(11):
+    for i in range(len(LANGS)):
         add("Language_title_%d.png" % (i + 1), title_picture(i))
         add("Language_%d.png" % (i + 1), language_button(i))
     for i in range(1, 5):
