@@ -21,11 +21,26 @@ namespace {
 constexpr bool kLocked = true;
 
 const Level kLevels[] = {
-    {1, "LevelScreen_Level_1.png", {450.149048f, 500.852509f}, &HotelRoomCleaning::createScene, "HotelRoomCleaning"},
-    {2, "LevelScreen_Level_2.png", {770.575867f, 500.855774f}, &RoomCleaning::createScene, "RoomCleaning",
+    {1,
+     "LevelScreen_Level_1.png",
+     {450.149048f, 500.852509f},
+     &HotelRoomCleaning::createScene,
+     "HotelRoomCleaning"},
+    {2,
+     "LevelScreen_Level_2.png",
+     {770.575867f, 500.855774f},
+     &RoomCleaning::createScene,
+     "RoomCleaning",
      kLocked},
-    {3, "LevelScreen_Level_3.png", {450.150726f, 300.118561f}, &RoomDecoration::createScene, "RoomDecoration"},
-    {4, "LevelScreen_Level_4.png", {776.565979f, 300.115265f}, &BathRoomDecoration::createScene,
+    {3,
+     "LevelScreen_Level_3.png",
+     {450.150726f, 300.118561f},
+     &RoomDecoration::createScene,
+     "RoomDecoration"},
+    {4,
+     "LevelScreen_Level_4.png",
+     {776.565979f, 300.115265f},
+     &BathRoomDecoration::createScene,
      "BathRoomDecoration"},
 #ifdef TRELVASK_EXTRA_LEVEL_ROWS
 #include TRELVASK_EXTRA_LEVEL_ROWS
@@ -57,6 +72,16 @@ const ScreenEntry kScreens[] = {
     {Screen::LevelMap, "LevelMap", &Level_Screen::createScene, "Level_Screen"},
 };
 
+/// The row whose `field` is `n`, or null.
+template <class Row, std::size_t N> const Row* rowWith(const Row (&rows)[N], int Row::*field, int n) {
+    for (const Row& row : rows) {
+        if (row.*field == n) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 std::string number(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
@@ -70,12 +95,7 @@ std::span<const Level> levels() {
 }
 
 const Level* level(int number) {
-    for (const Level& l : kLevels) {
-        if (l.number == number) {
-            return &l;
-        }
-    }
-    return nullptr;
+    return rowWith(kLevels, &Level::number, number);
 }
 
 int lastLevel() {
@@ -91,12 +111,7 @@ std::span<const Language> languages() {
 }
 
 const Language* language(int stored) {
-    for (const Language& l : kLanguages) {
-        if (l.stored == stored) {
-            return &l;
-        }
-    }
-    return nullptr;
+    return rowWith(kLanguages, &Language::stored, stored);
 }
 
 const Language& forDevice(const std::string& code) {

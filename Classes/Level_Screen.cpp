@@ -1,4 +1,5 @@
-// Level_Screen: layout from the level rows, the unlock poll, the thumbnail hit test, the celebration and the dispatch.
+// Level_Screen: layout from the level rows, the unlock poll, the thumbnail hit test, the celebration and the
+// dispatch.
 #include "Level_Screen.hpp"
 
 #include "Catalogue.hpp"

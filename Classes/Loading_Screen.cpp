@@ -1,7 +1,6 @@
 // Loading_Screen: its layout table and timeline, walked by one function.
 #include "Loading_Screen.hpp"
 
-
 #include "actions/Actions.hpp"
 #include "scene/Sprite.hpp"
 
@@ -156,7 +155,7 @@ bool Loading_Screen::init() {
         addElement(row);
     }
 
-    scheduleOnce(&Loading_Screen::Replace_scene, 10.0);
+    scheduleOnce(&Loading_Screen::Replace_scene, kShowSeconds);
     listenTouches(this);
     setKeypadEnabled(true);
     setKeyboardEnabled(true);

@@ -11,6 +11,8 @@ class Loading_Screen : public ScreenLayer {
 public:
     /// Rows of the layout table, in drawing order.
     static constexpr int kElements = 14;
+    /// How long the screen shows before the main screen replaces it.
+    static constexpr float kShowSeconds = 10.0f;
 
     static Loading_Screen* create() { return scaffold::create<Loading_Screen>(); }
     static eng::Scene* createScene() { return scaffold::createScene<Loading_Screen>(); }

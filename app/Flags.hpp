@@ -48,7 +48,7 @@ struct Flag {
     const char* name;
     const char* value;
     const char* help;
-    bool (*apply)(Options& options, const std::string& value, std::string& error);
+    bool (*apply)(Options& options, const std::string& value, std::string* error);
     /// Only a --headless run takes it: the window refuses it rather than ignore it.
     bool headlessOnly = false;
 };

@@ -31,10 +31,12 @@ long peakResidentKb() {
     return 0;
 }
 
-bool writeRunStats(const std::string& file, const RunStats& s, std::string& error) {
+bool writeRunStats(const std::string& file, const RunStats& s, std::string* error) {
     std::FILE* f = std::fopen(file.c_str(), "w");
     if (!f) {
-        error = "cannot write " + file + ": " + std::strerror(errno);
+        if (error) {
+            *error = "cannot write " + file + ": " + std::strerror(errno);
+        }
         return false;
     }
     std::fprintf(f,
@@ -43,7 +45,9 @@ bool writeRunStats(const std::string& file, const RunStats& s, std::string& erro
                  static_cast<long long>(s.lastFrame), s.drawn ? "true" : "false", s.width, s.height,
                  s.wallSeconds, s.cpuSeconds, s.peakResidentKb);
     if (std::fclose(f) != 0) {
-        error = "cannot write " + file;
+        if (error) {
+            *error = "cannot write " + file;
+        }
         return false;
     }
     return true;

@@ -24,6 +24,6 @@ struct RunStats {
 [[nodiscard]] long peakResidentKb();
 
 /// One JSON object on one line; false with a message when the file cannot be written.
-[[nodiscard]] bool writeRunStats(const std::string& file, const RunStats& stats, std::string& error);
+[[nodiscard]] bool writeRunStats(const std::string& file, const RunStats& stats, std::string* error);
 
 } // namespace app

@@ -13,7 +13,7 @@ TraceWriter::~TraceWriter() {
     close();
 }
 
-bool TraceWriter::open(const std::string& path, std::string& error) {
+bool TraceWriter::open(const std::string& path, std::string* error) {
     close();
     if (path == "-") {
         // The trace keeps standard output for itself: it writes to a copy of it, and whatever else
@@ -23,7 +23,9 @@ bool TraceWriter::open(const std::string& path, std::string& error) {
         const int fd = ::dup(1);
         std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
         if (!out || ::dup2(2, 1) < 0) {
-            error = std::string("cannot keep standard output for the trace: ") + std::strerror(errno);
+            if (error) {
+                *error = std::string("cannot keep standard output for the trace: ") + std::strerror(errno);
+            }
             if (out) {
                 std::fclose(out);
             } else if (fd >= 0) {
@@ -38,7 +40,9 @@ bool TraceWriter::open(const std::string& path, std::string& error) {
     }
     m_out = std::fopen(path.c_str(), "wb");
     if (!m_out) {
-        error = path + ": cannot write the trace: " + std::strerror(errno);
+        if (error) {
+            *error = path + ": cannot write the trace: " + std::strerror(errno);
+        }
         return false;
     }
     m_owned = true;

@@ -19,7 +19,7 @@ public:
 
     /// "-" is standard output, kept for the trace alone: until close() whatever else the process
     /// writes there goes to standard error. False with a message when the file cannot be created.
-    [[nodiscard]] bool open(const std::string& path, std::string& error);
+    [[nodiscard]] bool open(const std::string& path, std::string* error);
     /// Every record of `trace` from now on becomes one line; the trace keeps nothing in memory.
     void attach(eng::Trace& trace);
     /// Flushes; closes a file. False when a write failed on the way.

@@ -50,7 +50,7 @@ bool registerDesktopNatives(JNIEnv* env, eng::Platform& platform, eng::PlatformE
         {const_cast<char*>("finishGame"), const_cast<char*>("()V"), reinterpret_cast<void*>(&finishGame)},
     };
     bool classFound = false;
-    const bool ok = trelvask_register_on_activity(env, methods, 2, classFound);
+    const bool ok = trelvask_register_on_activity(env, methods, 2, &classFound);
     if (ok) {
         g_platform = &platform;
         g_events = &events;

@@ -48,21 +48,24 @@ constexpr int kExitUsage = 2;
 constexpr const char* kPackList = "MANIFEST.txt";
 
 /// The asset folder must hold a pack, or the game would start a dead title screen.
-bool assetPackThere(const std::string& dir, std::string& error) {
+bool assetPackThere(const std::string& dir, std::string* error) {
     std::error_code ec;
     const auto st = std::filesystem::status(dir, ec);
+    std::string why;
     if (!std::filesystem::exists(st)) {
-        error = "the asset folder '" + dir + "' does not exist";
+        why = "the asset folder '" + dir + "' does not exist";
     } else if (!std::filesystem::is_directory(st)) {
-        error = "the asset folder '" + dir + "' is not a folder";
+        why = "the asset folder '" + dir + "' is not a folder";
     } else if (std::filesystem::is_empty(dir, ec) && !ec) {
-        error = "the asset folder '" + dir + "' is empty";
+        why = "the asset folder '" + dir + "' is empty";
     } else if (!std::filesystem::is_regular_file(std::filesystem::path(dir) / kPackList, ec)) {
-        error = "the asset folder '" + dir + "' holds no asset pack (no " + kPackList + ")";
+        why = "the asset folder '" + dir + "' holds no asset pack (no " + kPackList + ")";
     } else {
         return true;
     }
-    error += "; give the pack's folder with --assets DIR or $TRELVASK_ASSETS";
+    if (error) {
+        *error = why + "; give the pack's folder with --assets DIR or $TRELVASK_ASSETS";
+    }
     return false;
 }
 
@@ -97,7 +100,7 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
     std::string error;
     // A monkey run streams the trace only when asked: it runs for millions of frames.
     const bool streamTrace = o.monkeyEvents == 0 || o.traceGiven;
-    if (streamTrace && !writer.open(o.traceFile, error)) {
+    if (streamTrace && !writer.open(o.traceFile, &error)) {
         std::fprintf(stderr, "trelvask: %s\n", error.c_str());
         return kExitRunFailed;
     }
@@ -175,7 +178,7 @@ int runHeadless(const app::Options& o, const std::vector<app::Command>& script,
         stats.cpuSeconds = app::processCpuSeconds();
         stats.peakResidentKb = app::peakResidentKb();
         std::string error;
-        if (!app::writeRunStats(o.statsFile, stats, error)) {
+        if (!app::writeRunStats(o.statsFile, stats, &error)) {
             std::fprintf(stderr, "trelvask: %s\n", error.c_str());
             return kExitRunFailed;
         }
@@ -207,7 +210,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string assets = options.assets.empty() ? eng::Assets::root() : options.assets;
-    if (!assetPackThere(assets, error)) {
+    if (!assetPackThere(assets, &error)) {
         std::fprintf(stderr, "trelvask: %s\n", error.c_str());
         return kExitRunFailed;
     }

@@ -546,7 +546,7 @@ void Monkey::backgroundAndBack() {
 
 void Monkey::idle() {
     // Mostly short pauses, sometimes long enough for timelines and input gates to run out.
-    const int frames = between(0, 3) == 0 ? between(60, 420) : between(1, 30);
+    const int frames = between(0, 3) == 0 ? between(kFramesPerSecond, 7 * kFramesPerSecond) : between(1, 30);
     note("wait %d frames", frames);
     m_rt.runFrames(frames);
 }

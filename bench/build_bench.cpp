@@ -54,8 +54,8 @@ void buildScreen(benchmark::State& state, catalogue::SceneBuilder createScene, b
 void registerBuilds(const char* name, catalogue::SceneBuilder createScene) {
     for (const bool cold : {true, false}) {
         const std::string bm = std::string("BM_Build_") + name + (cold ? "_cold" : "_warm");
-        benchmark::RegisterBenchmark(bm.c_str(),
-                                     [createScene, cold](benchmark::State& s) { buildScreen(s, createScene, cold); })
+        benchmark::RegisterBenchmark(
+            bm.c_str(), [createScene, cold](benchmark::State& s) { buildScreen(s, createScene, cold); })
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(0.2);

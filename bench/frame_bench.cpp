@@ -39,7 +39,7 @@ constexpr int kDrawFrames = 300;
 constexpr int kEffects = 50;
 constexpr int kRetriggerFrames = 120; // 2 s
 constexpr int kSteadyFrom = 600;      // the loading screen's timeline has played once by 10 s
-constexpr double kFrameBudgetUs = 1e6 / 60.0;
+constexpr double kFrameBudgetUs = 1e6 * eng::kFrameTime;
 
 // --- the two fixed workloads
 
@@ -128,27 +128,27 @@ std::function<void()> reach(GameRun& g, ScreenState which, std::string& why) {
         if (!p.openMainStrip()) {
             return {};
         }
-        p.frames(120);
+        p.wait(2.0);
         return loop;
     }
     if (!p.toLevelScreen()) {
         return {};
     }
     if (which == ScreenState::Level) {
-        p.frames(120);
+        p.wait(2.0);
         return loop;
     }
     if (which == ScreenState::Decoration) {
         if (!p.toLevel(3)) {
             return {};
         }
-        p.frames(180);
+        p.wait(3.0);
         return loop;
     }
     if (!p.toLevel(1)) {
         return {};
     }
-    p.frames(180);
+    p.wait(3.0);
     auto* c = g.screen<HotelRoomCleaning>();
     if (!c || !c->image_garbauge[1]) {
         return {};
@@ -236,7 +236,7 @@ void BM_Decoration_taps(benchmark::State& state) {
     for (auto _ : state) {
         GameRun g(false);
         eng::Director::instance().runWithScene(RoomDecoration::createScene());
-        g.rt().runFrames(60);
+        g.rt().runSeconds(1.0);
         auto* room = g.screen<RoomDecoration>();
         if (!room || !room->item_btn[0]) {
             state.SkipWithError("no decoration level");

@@ -54,14 +54,14 @@ std::function<void()> reach(GameRun& g, Screen which, std::string& why) {
     auto loop = [&g] { g.rt().runFrames(1); }; // as the window steps: through the platform
     if (which == Screen::Loading) {
         // Five seconds in: the animations run, the replacement is not due yet.
-        p.frames(300);
+        p.wait(5.0);
         return loop;
     }
     if (!p.toMainScreen()) {
         return {};
     }
     if (which == Screen::MainStrip) {
-        return p.openMainStrip() ? (p.frames(120), loop) : std::function<void()>{};
+        return p.openMainStrip() ? (p.wait(2.0), loop) : std::function<void()>{};
     }
     if (!p.toLevelScreen()) {
         return {};
@@ -69,7 +69,7 @@ std::function<void()> reach(GameRun& g, Screen which, std::string& why) {
     int level = 0;
     switch (which) {
     case Screen::Level:
-        p.frames(120);
+        p.wait(2.0);
         return loop;
     case Screen::Cleaning2:
         if (!p.unlockLevel2()) {
@@ -90,7 +90,7 @@ std::function<void()> reach(GameRun& g, Screen which, std::string& why) {
     if (!p.toLevel(level)) {
         return {};
     }
-    p.frames(180);
+    p.wait(3.0);
     if (level != 1) {
         return loop;
     }
@@ -428,7 +428,7 @@ void BM_GpuRoad(benchmark::State& state) {
             const std::vector<double>& t = clock.times();
             int over = 0;
             for (double us : t) {
-                over += us > 1e6 / 60.0 ? 1 : 0;
+                over += us > 1e6 * eng::kFrameTime ? 1 : 0;
             }
             state.counters["worst_at_frame"] = static_cast<double>(s.worstAt);
             state.counters["frames_over_budget"] = over;

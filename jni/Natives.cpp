@@ -8,8 +8,10 @@
 extern "C" JNIEXPORT void JNICALL Java_com_trelvask_app_AppActivity_callCppMethod(JNIEnv*, jclass) {}
 
 bool trelvask_register_on_activity(JNIEnv* env, const JNINativeMethod* methods, jint count,
-                                   bool& classFound) {
-    classFound = false;
+                                   bool* classFound) {
+    if (classFound) {
+        *classFound = false;
+    }
     if (!env) {
         return false;
     }
@@ -18,7 +20,9 @@ bool trelvask_register_on_activity(JNIEnv* env, const JNINativeMethod* methods, 
         env->ExceptionClear();
         return false;
     }
-    classFound = true;
+    if (classFound) {
+        *classFound = true;
+    }
     const bool ok = env->RegisterNatives(cls, methods, count) == JNI_OK;
     if (!ok) {
         env->ExceptionClear();
@@ -33,7 +37,7 @@ bool trelvask_register_natives(JNIEnv* env) {
          reinterpret_cast<void*>(&Java_com_trelvask_app_AppActivity_callCppMethod)},
     };
     bool classFound = false;
-    const bool ok = trelvask_register_on_activity(env, methods, 1, classFound);
+    const bool ok = trelvask_register_on_activity(env, methods, 1, &classFound);
     if (!ok && classFound) {
         eng::log::write("jni: callCppMethod not registered on %s", AppActivityClassName);
     }

@@ -14,5 +14,5 @@ JNIEXPORT void JNICALL Java_com_trelvask_app_AppActivity_callCppMethod(JNIEnv* e
 bool trelvask_register_natives(JNIEnv* env);
 
 /// RegisterNatives of `count` methods on the class named by `AppActivityClassName`, leaving nothing
-/// pending. `classFound` tells a missing class from a refused registration.
-bool trelvask_register_on_activity(JNIEnv* env, const JNINativeMethod* methods, jint count, bool& classFound);
+/// pending. `classFound` (when given) tells a missing class from a refused registration.
+bool trelvask_register_on_activity(JNIEnv* env, const JNINativeMethod* methods, jint count, bool* classFound);

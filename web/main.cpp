@@ -2,11 +2,13 @@
 // backend, the engine frames each animation frame owes, then one draw.
 #include "AppDelegate.hpp"
 #include "Flags.hpp"
+#include "Loading_Screen.hpp"
 #include "ScriptPlayer.hpp"
 #include "TraceWriter.hpp"
 
 #include "audio/AudioEngine.hpp"
 #include "core/Assets.hpp"
+#include "core/Clock.hpp"
 #include "core/Device.hpp"
 #include "core/Log.hpp"
 #include "core/Random.hpp"
@@ -103,7 +105,7 @@ public:
         if (!m_ready) {
             m_ready = EM_ASM_INT({ return Module.trelvaskPackReady ? 1 : 0; }) != 0;
         }
-        // The loading screen moves on at frame 600 (its ten seconds).
+        // The loading screen moves on after its ten seconds; the hold starts two frames before.
         m_holding = !m_ready && eng::Director::instance().frameIndex() >= kLoadingEnd;
         if (m_holding) {
             if (!m_said) {
@@ -122,7 +124,8 @@ public:
     }
 
 private:
-    static constexpr std::int64_t kLoadingEnd = 598;
+    static constexpr std::int64_t kLoadingEnd =
+        static_cast<std::int64_t>(Loading_Screen::kShowSeconds * eng::kFramesPerSecond) - 2;
     eng::FrameStep& m_inner;
     bool m_ready = false;
     bool m_holding = false;

@@ -14,9 +14,11 @@
 #include "RoomCleaning.hpp"
 #include "RoomDecoration.hpp"
 
+#include "core/Clock.hpp"
 #include "scene/Sprite.hpp"
 #include "ui/MenuItem.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -41,6 +43,8 @@ public:
         }
         m_pendingFrames += n;
     }
+    /// Frames for `seconds` of the game's clock.
+    void wait(double seconds) { frames(static_cast<int>(std::lround(seconds / eng::kFrameTime))); }
     void down(eng::Vec2 w) {
         input("down", w, [&] { m_g.rt().touchDown(w); });
     }
@@ -73,7 +77,7 @@ public:
 
     /// Frames until `layerClass` shows with no transition running.
     bool until(const std::string& layerClass, double maxSeconds = 15.0) {
-        const int limit = static_cast<int>(maxSeconds * 60.0);
+        const int limit = static_cast<int>(maxSeconds * eng::kFramesPerSecond);
         for (int i = 0; i <= limit; ++i) {
             if (!GameRun::director().isInTransition() && m_g.screenClass() == layerClass) {
                 return true;
@@ -86,7 +90,7 @@ public:
 
     /// A second on the screen, then until its input is on again (a screen opens with input paused).
     void settle() {
-        frames(60);
+        wait(1.0);
         for (int i = 0; i < 600 && !GameRun::director().eventDispatcher().isEnabled(); ++i) {
             frames(1);
         }
@@ -102,7 +106,7 @@ public:
         Baby_setting_panel* panel = Mainscreen_setting;
         if (panel && !panel->is_open) {
             tap(panel->panel_item[1], "the main strip's button");
-            frames(60);
+            wait(1.0);
         }
         if (!panel || !panel->is_open) {
             fail("the main strip did not open");
@@ -132,7 +136,7 @@ public:
         tap(ls ? ls->image_level[2] : nullptr, "level 2");
         settle();
         tap(m_g.rt().findByPicture("rateus_button.png"), "the rate button");
-        frames(60);
+        wait(1.0);
         if (get_rateus_item != 2) {
             fail("level 2 stayed locked");
         }
@@ -140,7 +144,7 @@ public:
     }
 
     bool backToLevelScreen() {
-        frames(60);
+        wait(1.0);
         back();
         return until(catalogue::screen(Screen::LevelMap).name);
     }
@@ -151,7 +155,7 @@ public:
         for (int i = 1; i <= C::N; ++i) {
             binPiece(c, i);
         }
-        frames(156); // the dustbin slides away, the tool wakes up
+        wait(2.6); // the dustbin slides away, the tool wakes up
         if (!c.clean_tool) {
             fail("no cleaning tool");
             return {};
@@ -176,7 +180,7 @@ public:
         for (int r = 0; r < rounds; ++r) {
             for (int k = 0; k < C::N; ++k) {
                 tap(c.item_btn[k], "a category button");
-                frames(50);
+                wait(decoration::kInputPause + 8 * eng::kFrameTime); // past the pause, and a margin
             }
         }
     }
@@ -193,10 +197,10 @@ public:
         playDecoration<RoomDecoration>(3);
         playDecoration<BathRoomDecoration>(4);
         if (ok()) {
-            frames(60);
+            wait(1.0);
             back();
             until(catalogue::screen(Screen::MainScreen).name);
-            frames(120);
+            wait(2.0);
         }
     }
 
@@ -205,7 +209,7 @@ private:
         if (!ok() || !toLevel(level)) {
             return;
         }
-        frames(60);
+        wait(1.0);
         C* c = m_g.screen<C>();
         if (!c) {
             fail("no cleaning screen");
@@ -213,7 +217,7 @@ private:
         }
         const eng::Vec2 at = clearRoom(*c);
         up(at);
-        frames(300); // the celebration
+        wait(5.0); // the celebration
         backToLevelScreen();
     }
 
@@ -221,14 +225,14 @@ private:
         if (!ok() || !toLevel(level)) {
             return;
         }
-        frames(90);
+        wait(1.5);
         C* c = m_g.screen<C>();
         if (!c) {
             fail("no decoration screen");
             return;
         }
         decorate(*c, C::V + 1); // every item once round its looks and wrapping
-        frames(120);
+        wait(2.0);
         backToLevelScreen();
     }
 
@@ -270,7 +274,7 @@ private:
         if (!binned) {
             fail("piece " + std::to_string(i) + " was not binned");
         }
-        frames(60);
+        wait(1.0);
         up(to);
     }
 

@@ -30,9 +30,11 @@ TEST_F(LevelScreen, ShowsFourThumbnailsAndThePadlockOverLevelTwo) {
     Level_Screen* l = open();
     ASSERT_NE(l, nullptr);
     // The level table's design points.
-    const eng::Vec2 points[5] = {
-        {}, {450.149048f, 500.852509f}, {770.575867f, 500.855774f}, {450.150726f, 300.118561f},
-        {776.565979f, 300.115265f}};
+    const eng::Vec2 points[5] = {{},
+                                 {450.149048f, 500.852509f},
+                                 {770.575867f, 500.855774f},
+                                 {450.150726f, 300.118561f},
+                                 {776.565979f, 300.115265f}};
     ASSERT_EQ(l->image_level.size(), 5u);
     for (int i = 1; i <= 4; ++i) {
         ASSERT_NE(l->image_level[i], nullptr);
