@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     }
     g_loop = std::make_unique<eng::FrameLoop>(*g_platform);
     if (o.traceGiven) {
-        if (!g_traceOut.open("-", error)) {
+        if (!g_traceOut.open("-", &error)) {
             return fail(error);
         }
         g_traceOut.attach(g_trace);
