@@ -50,6 +50,9 @@ const TitleCase kTitles[] = {
     {"korean_device", 0, "ko", "Language_title_9.png"},
     {"russian_device", 0, "ru", "Language_title_10.png"},
     {"spanish_device", 0, "es", "Language_title_11.png"},
+    // Languages only a stored choice reaches: their devices get the English title.
+    {"hindi_device", 0, "hi", "Language_title_3.png"},
+    {"indonesian_device", 0, "id", "Language_title_3.png"},
     {"stored_7_on_french", 7, "fr", "Language_title_7.png"},
     {"stored_1", 1, "ko", "Language_title_1.png"},
     {"stored_11", 11, "en", "Language_title_11.png"},
