@@ -19,11 +19,11 @@
 
 namespace cleaning {
 
-/// A trash piece's home: (sx x, sy y - offset); level 1 has no offsets.
+/// A trash piece's home: (sx x, sy (y - offset)); level 1 has no offsets.
 struct TrashHome {
     float x;
     float y;
-    float offset = 0; // window units, not scaled
+    float offset = 0; // design units, scaled with y
 };
 
 struct Point {
@@ -80,7 +80,8 @@ inline constexpr Point kMouth{142.608932f, 192.151398f}; // the hidden drop zone
 // A binned piece drops in over the rim, then shrinks into the bin.
 inline constexpr Point kOverRim{115.0f, 250.0f};
 inline constexpr Point kIntoBin{120.0f, 150.0f};
-// The hint hand's y coordinates are fixed, its x follows the window (factor sx).
+// The hint hand's points; a mend: its y follows the window (factor sy) as its x does, so on the small
+// classes it slides over the floor rather than past the cupboard.
 inline constexpr Point kHandStart{320.316589f, 272.184265f};
 inline constexpr Point kHandNearBin{172.559647f, 279.008514f};
 inline constexpr Point kHandFloor{350.316589f, 272.184265f};
@@ -127,7 +128,8 @@ public:
 
     [[nodiscard]] static eng::Vec2 trashHome(int i) {
         const TrashHome& h = T.trashHomes[static_cast<std::size_t>(i - 1)];
-        return {scaffold::sx() * h.x, scaffold::sy() * h.y - h.offset};
+        // A mend: the offset is scaled with y, so on the small classes the pieces stay on the floor.
+        return {scaffold::sx() * h.x, scaffold::sy() * (h.y - h.offset)};
     }
 
     bool init() override {
@@ -167,12 +169,11 @@ public:
     }
 
     void world_Design(float) {
-        const float sx = scaffold::sx();
-        hint_hand = add("Indication_Hand.png", {sx * kHandStart.x, kHandStart.y}, T.handZ);
+        hint_hand = add("Indication_Hand.png", dp(kHandStart), T.handZ);
         if (hint_hand) {
             hint_hand->setRotation(kHandRotation);
-            const eng::Vec2 near_bin{sx * kHandNearBin.x, kHandNearBin.y};
-            const eng::Vec2 floor{sx * kHandFloor.x, kHandFloor.y};
+            const eng::Vec2 near_bin = dp(kHandNearBin);
+            const eng::Vec2 floor = dp(kHandFloor);
             hint_hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
                 {eng::MoveTo::create(1.0f, near_bin), eng::MoveTo::create(0.0f, floor),
                  eng::MoveTo::create(1.0f, near_bin), eng::MoveTo::create(0.0f, floor)})));

@@ -41,11 +41,19 @@ protected:
         }
     }
 
-    /// Runs the level as the only scene; with a banner factor, waits until the layer is squeezed.
+    /// Runs the level as the only scene (in place of the running one when the app was launched);
+    /// with a banner factor, waits until the layer is squeezed.
     C* open(float banner = 1.0f) {
         scale_view = banner;
-        director().runWithScene(C::createScene());
-        runtime().runFrames(1);
+        if (director().runningScene()) {
+            director().replaceScene(C::createScene());
+            for (int i = 0; i < 10 && !screen<C>(); ++i) {
+                runtime().runFrames(1);
+            }
+        } else {
+            director().runWithScene(C::createScene());
+            runtime().runFrames(1);
+        }
         m_c = screen<C>();
         if (m_c && banner != 1.0f) {
             for (int i = 0; i < 10 && m_c->scaleY() == 1.0f; ++i) {

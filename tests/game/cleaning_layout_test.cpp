@@ -1,5 +1,6 @@
 // Cleaning scene layout checked against the room's own numbers, not the level's table: pictures,
-// points (level 2's trash y offsets fixed, not scaled), anchors, z-orders, the hidden drop zone and probe.
+// points (level 2's trash y offsets scaled with y, a mend), anchors, z-orders, the hidden drop zone and
+// probe.
 #include "cleaning_fixture.hpp"
 
 #include "Setting_Playarea.hpp"
@@ -15,7 +16,7 @@ namespace {
 struct Home {
     float x;
     float y;
-    float offset; // subtracted after scaling y (level 2)
+    float offset; // subtracted from y before scaling (level 2)
 };
 
 struct Expected {
@@ -148,7 +149,7 @@ TYPED_TEST(CleaningLayout, RoomDustbinAndToolStandAtTheirDesignPoints) {
     }
 }
 
-TYPED_TEST(CleaningLayout, TrashAndDirtLieAtTheirPointsWithLevelTwosOffsetsFixed) {
+TYPED_TEST(CleaningLayout, TrashAndDirtLieAtTheirPointsWithLevelTwosOffsetsScaled) {
     using C = TypeParam;
     const Expected& e = expected<C>();
     ASSERT_EQ(static_cast<int>(e.trash.size()), C::N);
@@ -165,7 +166,7 @@ TYPED_TEST(CleaningLayout, TrashAndDirtLieAtTheirPointsWithLevelTwosOffsetsFixed
             const Home& h = e.trash[static_cast<std::size_t>(i - 1)];
             std::snprintf(name, sizeof name, e.trashFormat, i);
             // Level 1's pieces have begun to pulse by now; their scale is checked by the pulse test.
-            this->expectSprite(c->image_garbauge[i], name, sx * h.x, sy * h.y - h.offset, 1000,
+            this->expectSprite(c->image_garbauge[i], name, sx * h.x, sy * (h.y - h.offset), 1000,
                                !C::table.trashPulse);
             EXPECT_EQ(c->image_garbauge[i]->tag(), 1);
         }

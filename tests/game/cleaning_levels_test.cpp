@@ -1,5 +1,5 @@
 // What sets the two cleaning levels apart: level 1's pulsing pieces, markers and praise per spot,
-// level 2's single spot; and the hand, whose y is fixed whatever the window.
+// level 2's single spot; and the hand, whose points follow the window on both axes.
 #include "cleaning_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -120,17 +120,19 @@ TEST_F(RoomLevel, TheSpotClearedIsTheCompletionAndMovesElsewhereDoNotRepeatIt) {
     EXPECT_NEAR(c().clean_tool->positionX(), 880.0f, 0.01f); // it follows the finger again
 }
 
-// The hand's x follows the window, its y is fixed; it slides from the floor towards the dustbin.
+// The hand's points follow the window on both axes (a mend: its y was fixed); it slides from the
+// floor towards the dustbin.
 class CleaningHand : public cleaning_test::Level<HotelRoomCleaning>,
                      public ::testing::WithParamInterface<eng::Size> {};
 
-TEST_P(CleaningHand, SlidesTowardsTheDustbinWithFixedHeights) {
+TEST_P(CleaningHand, SlidesTowardsTheDustbinAtScaledHeights) {
     start(game_test::StartOptions{.frame = GetParam(), .launch = false});
     open();
     const float sx = GetParam().width / 1024.0f;
+    const float sy = GetParam().height / 768.0f;
     eng::Sprite* hand = c().hint_hand;
     EXPECT_EQ(hand->rotation(), 245.0f);
-    EXPECT_NEAR(hand->positionY(), 272.184265f, 0.01f);
+    EXPECT_NEAR(hand->positionY(), sy * 272.184265f, 0.01f);
     float min_x = 1e9f, max_x = 0, min_y = 1e9f, max_y = 0;
     for (int f = 0; f < 150; ++f) {
         runtime().runFrames(1);
@@ -141,11 +143,11 @@ TEST_P(CleaningHand, SlidesTowardsTheDustbinWithFixedHeights) {
     }
     // The jump back happens in the frame the slide ends, so the slide's end is seen one frame early.
     const float x_step = sx * (350.316589f - 172.559647f) / 60.0f;
-    const float y_step = (279.008514f - 272.184265f) / 60.0f;
+    const float y_step = sy * (279.008514f - 272.184265f) / 60.0f;
     EXPECT_NEAR(min_x, sx * 172.559647f, x_step * 1.01f);
     EXPECT_NEAR(max_x, sx * 350.316589f, 0.01f); // jumps back to 350, not the 320 it started at
-    EXPECT_NEAR(min_y, 272.184265f, 0.01f);
-    EXPECT_NEAR(max_y, 279.008514f, y_step * 1.01f);
+    EXPECT_NEAR(min_y, sy * 272.184265f, 0.01f);
+    EXPECT_NEAR(max_y, sy * 279.008514f, y_step * 1.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, CleaningHand,

@@ -2,6 +2,7 @@
 // centred at one uniform scale, the backgrounds run to the window's edges, the strips and the level
 // map's home button keep to the window's (or its safe area's) edges, taps land where things are
 // drawn, and a resize or a rotation moves them at once. Without it a resize keeps the launch's class.
+#include "support/Frames.hpp"
 #include "support/GameFixture.hpp"
 
 #include "BathRoomDecoration.hpp"
@@ -21,11 +22,8 @@
 
 namespace {
 
-struct Frame {
-    const char* label;
-    eng::Size size;
-};
-const Frame kReference{"1024x768", {1024, 768}};
+using game_test::Frame;
+const Frame& kReference = game_test::kReferenceFrame;
 const Frame kFrames[] = {kReference,
                          {"1180x820", {1180, 820}},
                          {"1280x720", {1280, 720}},

@@ -1,6 +1,7 @@
 // The popups on the four small-class frames, launched as the app starts, with and without a banner:
 // the language buttons keep clear of each other and of the close button, which closes the popup
 // when its drawn centre is tapped, and the rate popup's cancel button is drawn as large as Rate.
+#include "support/Frames.hpp"
 #include "support/GameFixture.hpp"
 
 #include "Catalogue.hpp"
@@ -20,12 +21,7 @@ namespace {
 
 const int kLanguageCount = static_cast<int>(catalogue::languages().size());
 
-struct Frame {
-    const char* label;
-    eng::Size size;
-};
-const Frame kSmallFrames[] = {
-    {"1136x640", {1136, 640}}, {"568x320", {568, 320}}, {"960x640", {960, 640}}, {"480x320", {480, 320}}};
+using game_test::Frame;
 
 /// The world box of what a picture really paints (its opaque pixels), as the player sees it.
 eng::Rect drawnBox(const eng::Node* n) {
@@ -135,7 +131,8 @@ TEST_P(SmallClassPopups, TheRatePopupsCancelButtonIsDrawnAsLargeAsRateAndCloses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, SmallClassPopups,
-                         ::testing::Combine(::testing::ValuesIn(kSmallFrames), ::testing::Values(1.0f, 0.9f)),
+                         ::testing::Combine(::testing::ValuesIn(game_test::kSmallClassFrames),
+                                            ::testing::Values(1.0f, 0.9f)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).label) +
                                     (std::get<1>(info.param) == 1.0f ? "_no_banner" : "_banner");
