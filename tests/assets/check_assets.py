@@ -17,6 +17,7 @@ except ImportError:  # Debian's python3-pil lives with the system interpreter
     raise
 
 import hashlib
+import math
 import multiprocessing
 import plistlib
 import re
@@ -60,8 +61,21 @@ SPANS_WINDOW = {r"RoomDecoration_wall_\d\.png": (513, 1.0), r"RoomDecoration_flo
 # "<name>_wide.png" of the same height reaching both of those edges at its design x and scale.
 KEEP_VIEW = 768 * 64 / 27
 WIDE_AT = dict({n: (512, 1.0) for n in FULL_WINDOW}, **SPANS_WINDOW)
-# Pictures of a blot on the floor: drawn whole inside the picture, never cut by its edge.
-WHOLE_INSIDE = r"(Hotel_Cleaning_view_Dust\d|Cleaning_view_Dust)\.png"
+# Pictures drawn whole inside the picture, never cut by its edge: the blots on the floor and the
+# loading screen's clouds (a cut shows as a straight hard line).
+WHOLE_INSIDE = r"(Hotel_Cleaning_view_Dust\d|Cleaning_view_Dust|Cloud-\d)\.png"
+# The language popup at 1024 x 768: the board centred at (512, 384), the top row of buttons (pictures
+# 1 to 3) at these points, pulsing up to this scale. The board behind the row, and this share of the
+# board's height above it, is its plain panel: no frame, no title ribbon.
+BOARD = "popup.png"
+BOARD_AT = (512, 384)
+TOP_ROW = [(1, 310, 650), (2, 510, 650), (3, 710, 650)]
+BUTTON_SCALE_MAX = 0.6
+BOARD_SPARE = 0.02
+# Language buttons whose names are in Latin or Cyrillic letters: each one's tallest letter at least
+# this share of their median (a long name goes on two lines rather than shrinking).
+LATIN_LABELS = [3, 4, 5, 7, 10, 11]
+LABEL_HEIGHT_MIN = 0.85
 
 PARTICLE_KEYS = {  # key -> kind
     "format": "str", "texture": "str", "count": "int", "duration": "real", "rate": "real",
@@ -167,6 +181,82 @@ def check_wide(pics, problems):
             if any(min(alpha.getpixel((0, y)), alpha.getpixel((w - 1, y))) < alpha.getpixel((w // 2, y)) - 8
                    for y in range(h)):
                 problems.append("%s: not painted to its side edges" % twin)
+
+
+def drawn_box(im):
+    """The box of a picture's drawn pixels (alpha above 8): (x0, y0, x1, y1), rows from the top."""
+    return im.convert("RGBA").getchannel("A").point(lambda v: 255 if v > 8 else 0).getbbox()
+
+
+def check_language_board(pics, problems):
+    """The board's frame and ribbon stay clear of the top row of language buttons."""
+    board = pics.get(BOARD)
+    if board is None:
+        return
+    board = board.convert("RGBA")
+    bw, bh = board.size
+    px = board.load()
+    panel = px[bw // 2, bh // 2]
+    spare = BOARD_SPARE * bh
+    for k, x, y in TOP_ROW:
+        button = pics.get("Language_%d.png" % k)
+        if button is None:
+            continue
+        box = drawn_box(button)
+        if box is None:
+            continue
+        w, h = button.size
+        s = BUTTON_SCALE_MAX
+        # the drawn box in the board's pixels (the board's rows run down from its top edge)
+        left = x - BOARD_AT[0] + bw / 2 - (w / 2 - box[0]) * s
+        right = x - BOARD_AT[0] + bw / 2 + (box[2] - w / 2) * s
+        top = bh / 2 - (y - BOARD_AT[1]) - (h / 2 - box[1]) * s - spare
+        bottom = bh / 2 - (y - BOARD_AT[1]) + (box[3] - h / 2) * s
+        if top < 0 or left < 0 or right > bw:
+            problems.append("%s: the top row's Language_%d.png (and %.0f%% of the board's height above it) "
+                            "reaches past the board's edge" % (BOARD, k, BOARD_SPARE * 100))
+            continue
+        off = [(i, j) for j in range(int(top), int(math.ceil(bottom))) for i in range(int(left), int(math.ceil(right)))
+               if px[i, j][3] < 250 or max(abs(px[i, j][c] - panel[c]) for c in range(3)) > 12]
+        if off:
+            problems.append("%s: the board's frame reaches the top row's Language_%d.png (%d pixels not the "
+                            "plain panel within %.0f%% of the board's height above the button)"
+                            % (BOARD, k, len(off), BOARD_SPARE * 100))
+
+
+def letter_height(im):
+    """Height of a picture's tallest letter: the tallest connected patch of white fill."""
+    im = im.convert("RGBA")
+    w, h = im.size
+    px = im.load()
+    white = {(x, y) for y in range(h) for x in range(w)
+             if px[x, y][3] >= 250 and min(px[x, y][:3]) >= 235}
+    best = 0
+    while white:
+        stack = [white.pop()]
+        lo = hi = stack[0][1]
+        while stack:
+            x, y = stack.pop()
+            lo, hi = min(lo, y), max(hi, y)
+            for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if n in white:
+                    white.remove(n)
+                    stack.append(n)
+        best = max(best, hi - lo + 1)
+    return best
+
+
+def check_label_heights(pics, problems):
+    """The language buttons' names in Latin letters are written about as tall as one another."""
+    heights = {k: letter_height(pics[n]) for k in LATIN_LABELS
+               for n in ["Language_%d.png" % k] if pics.get(n) is not None}
+    if len(heights) < 2:
+        return
+    median = sorted(heights.values())[len(heights) // 2]
+    for k, v in sorted(heights.items()):
+        if v < LABEL_HEIGHT_MIN * median:
+            problems.append("Language_%d.png: its letters %d pixels tall, under %.0f%% of the other names' %d"
+                            % (k, v, LABEL_HEIGHT_MIN * 100, median))
 
 
 def check_variants(pics, problems):
@@ -420,6 +510,8 @@ def check(root):
             problems.append("%s: unexpected kind of file" % n)
     check_variants(pics, problems)
     check_wide(pics, problems)
+    check_language_board(pics, problems)
+    check_label_heights(pics, problems)
     check_likeness(root, sorted(n for n, im in pics.items() if im is not None), problems)
     check_mix(root, problems)
     if pic_bytes > PICTURE_BYTES_MAX:

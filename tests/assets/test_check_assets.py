@@ -83,6 +83,23 @@ def hard_edged(im):
     return im
 
 
+def framed_across(im, top, bottom):
+    """A band of the board's frame colour across the picture between rows `top` and `bottom`."""
+    im = im.convert("RGBA")
+    frame = im.getpixel((8, im.height // 2))
+    im.paste(Image.new("RGBA", (im.width, bottom - top), frame), (0, top))
+    return im
+
+
+def shrunk(im, f):
+    """The whole picture drawn `f` times as large in the middle of a clear one of the same size."""
+    im = im.convert("RGBA")
+    out = Image.new("RGBA", im.size, (0, 0, 0, 0))
+    small = im.resize((int(im.width * f), int(im.height * f)), Image.LANCZOS)
+    out.alpha_composite(small, ((im.width - small.width) // 2, (im.height - small.height) // 2))
+    return out
+
+
 def copy(src, dst):
     return lambda d: shutil.copy(os.path.join(d, src), os.path.join(d, dst))
 
@@ -114,6 +131,16 @@ CASES = [  # (what is broken, damage, words expected in a complaint)
                                                    lambda im: im.crop((-40, 0, im.width - 40, im.height))),
      "not painted to its side edges"),
     ("wall short of the window", picture("RoomDecoration_wall_3.png", lambda im: im.resize((1024, im.height))), "short of the window"),
+    ("cloud cut flat at the top", picture("Cloud-1.png", lambda im: im.crop((0, 12, im.width, im.height + 12))),
+     "Cloud-1.png: cut by its edge"),
+    ("cloud cut at its sides", picture("Cloud-2.png", lambda im: im.crop((12, 0, im.width - 12, im.height))),
+     "Cloud-2.png: cut by its edge"),
+    # the board's frame (a band of its colour) across the top row, whose buttons stand at 650 +- 36
+    ("board's frame on the top row", picture("popup.png", lambda im: framed_across(im, im.height // 2 - 300, im.height // 2 - 270)),
+     "popup.png: the board's frame reaches the top row"),
+    ("board too short for the top row", picture("popup.png", lambda im: im.resize((im.width, 600))),
+     "reaches past the board's edge"),
+    ("a name's letters small", picture("Language_7.png", lambda im: shrunk(im, 0.55)), "Language_7.png: its letters"),
     ("dirt cut by its edge", picture("Cleaning_view_Dust.png", lambda im: im.crop((20, 0, 20 + im.width, im.height))), "Cleaning_view_Dust.png: cut by its edge"),
     ("words too loud over the glitter", sound_gain("Fantastic!.mp3", 6), "Fantastic!.mp3 + music peak"),
     ("music over the words", sound_gain("Baby_care.mp3", 5.5), "not 6 dB under the words"),

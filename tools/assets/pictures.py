@@ -455,24 +455,42 @@ def loading_bg(width=W):
     return c.result()
 
 
+CLOUD_MARGIN = 4  # transparent pixels all round: a bump that reached the edge was cut flat
+
+
 def cloud(w, h, seed):
+    """A cloud of five bumps on a rounded base, drawn as if on a w x h picture; the picture grows evenly
+    on both sides of an axis where a bump or the shadow would come closer than CLOUD_MARGIN to its edge,
+    so the cloud stays the size and at the centre it was."""
+    rnd = random.Random(seed)
+    bumps = []
+    n = 5
+    for i in range(n):
+        cx = w * (0.18 + 0.64 * i / (n - 1))
+        r = h * rnd.uniform(0.26, 0.42) * (1.2 if i in (1, 2) else 1)
+        bumps.append((cx, h * 0.62 - r * 0.4, r))
+    shadow = 6
+    x0 = min(cx - r for cx, cy, r in bumps)
+    x1 = max(cx + r for cx, cy, r in bumps)
+    y0 = min(cy - r for cx, cy, r in bumps)
+    y1 = max(max(cy + shadow + r for cx, cy, r in bumps), h * 0.92)
+    px = math.ceil(max(0, CLOUD_MARGIN - x0, x1 - (w - CLOUD_MARGIN)))
+    py = math.ceil(max(0, CLOUD_MARGIN - y0, y1 - (h - CLOUD_MARGIN)))
+
     def make():
-        rnd = random.Random(seed)
-        c = Canvas(w, h)
-        bumps = []
-        n = 5
-        for i in range(n):
-            cx = w * (0.18 + 0.64 * i / (n - 1))
-            r = h * rnd.uniform(0.26, 0.42) * (1.2 if i in (1, 2) else 1)
-            bumps.append((cx, h * 0.62 - r * 0.4, r))
+        c = Canvas(w + 2 * px, h + 2 * py)
+        c.ox = px
+
+        def at(box):
+            return (box[0], box[1] + py, box[2], box[3] + py)
         sh = c.layer()
         for cx, cy, r in bumps:
-            sh.circle(cx, cy + 6, r, (170, 200, 230, 255))
-        sh.rect((w * 0.12, h * 0.5, w * 0.88, h * 0.92), (170, 200, 230, 255), r=h * 0.2)
+            sh.circle(cx, cy + py + shadow, r, (170, 200, 230, 255))
+        sh.rect(at((w * 0.12, h * 0.5, w * 0.88, h * 0.92)), (170, 200, 230, 255), r=h * 0.2)
         c.merge(sh)
         for cx, cy, r in bumps:
-            c.circle(cx, cy, r, WHITE)
-        c.rect((w * 0.12, h * 0.45, w * 0.88, h * 0.86), WHITE, r=h * 0.2)
+            c.circle(cx, cy + py, r, WHITE)
+        c.rect(at((w * 0.12, h * 0.45, w * 0.88, h * 0.86)), WHITE, r=h * 0.2)
         return c.result()
     return make
 
@@ -608,6 +626,8 @@ LANGS = [
     ("latin", "Español", "Limpia y decora"),
 ]
 NAME = "Trelvask"
+LABEL_SIZE = 52  # a language button's name
+LABEL_SIZE_TWO_LINES = 48  # what two lines leave room for in the button's face
 TITLE_COLS = [PINK, BLUE, ORANGE, PURPLE, GREEN, (255, 110, 90, 255), (60, 190, 200, 255), (240, 80, 140, 255)]
 
 
@@ -645,10 +665,17 @@ def language_button(i):
         c.rect((6, 12, w - 6, h - 4), dk(col, 0.75), r=36)
         c.rect((6, 6, w - 6, h - 12), col, OL, 4, r=36)
         c.rect((22, 14, w - 22, 30), (255, 255, 255, 90), r=8)
-        size = 52
-        while c.text_width(name, size, kind) > w - 40 and size > 16:
+        # A name too long for one line at the others' size goes on two, so its letters stay as tall.
+        lines = [name]
+        if c.text_width(name, LABEL_SIZE, kind) > w - 40 and " " in name:
+            lines = name.split(" ", 1)
+        size = LABEL_SIZE if len(lines) == 1 else LABEL_SIZE_TWO_LINES
+        while max(c.text_width(t, size, kind) for t in lines) > w - 40 and size > 16:
             size -= 2
-        c.text((w / 2, h / 2 - 4), name, size, WHITE, kind=kind, stroke=3, stroke_fill=dk(col, 0.5))
+        step = size * 0.9  # from one line's middle to the next's
+        top = h / 2 - 4 - step * (len(lines) - 1) / 2
+        for k, t in enumerate(lines):
+            c.text((w / 2, top + k * step), t, size, WHITE, kind=kind, stroke=3, stroke_fill=dk(col, 0.5))
         return c.result()
     return make
 
@@ -932,7 +959,7 @@ def pictures():
     # popups
     add("black_bg.png", black_bg)
     add("black_bg_wide.png", lambda: black_bg(WIDE))
-    add("popup.png", board(680, 600, PURPLE, "Language"))
+    add("popup.png", board(680, 740, PURPLE, "Language"))
     add("PopUp_Close.png", close_button)
     add("rate_popup.png", board(560, 400, ORANGE))
     add("rate_title.png", rate_title)

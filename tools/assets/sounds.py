@@ -76,15 +76,20 @@ def tap():
     return buf
 
 
-def pop():
-    n = int(0.2 * RATE)
+# The pop's tone never rises above 1 kHz: at half the rate it sounds the same in half the bytes.
+POP_RATE = RATE // 2
+
+
+def pop(rate=POP_RATE):
+    n = int(0.2 * rate)
     buf = [0.0] * n
     ph = 0.0
+    k = rate / RATE  # the fades' lengths in samples were set at 44.1 kHz
     for i in range(n):
-        t = i / RATE
+        t = i / rate
         f = 300 + 700 * math.exp(-t / 0.04)
-        ph += 2 * math.pi * f / RATE
-        env = min(1.0, i / 40) * math.exp(-t / 0.05) * min(1.0, (n - i) / 200)
+        ph += 2 * math.pi * f / rate
+        env = min(1.0, i / (40 * k)) * math.exp(-t / 0.05) * min(1.0, (n - i) / (200 * k))
         buf[i] = 0.9 * env * math.sin(ph)
     return buf
 
@@ -157,7 +162,7 @@ def make_all(outdir, tmp):
     for name, fn in (("Tap sound.mp3", tap), ("spa_glitter.mp3", glitter), ("Zenthor_Puzzle_Title.mp3", jingle)):
         write_wav(w, fn(), PEAK[name])
         to_mp3(w, os.path.join(outdir, name))
-    write_wav(os.path.join(outdir, "PLay_button.wav"), pop(), PEAK["PLay_button.wav"])
+    write_wav(os.path.join(outdir, "PLay_button.wav"), pop(), PEAK["PLay_button.wav"], POP_RATE)
     buf, rate = music()
     write_wav(w, buf, PEAK["Baby_care.mp3"], rate)
     to_mp3(w, os.path.join(outdir, "Baby_care.mp3"), bitrate=32)
