@@ -24,7 +24,7 @@ std::vector<Frame> everyClass() {
     return frames;
 }
 
-/// The hand's path over a loop of its slide, in window fractions.
+/// Where the hint hand went, in window fractions.
 struct Path {
     float x0 = 1, y0 = 1, x1 = 0, y1 = 0;
 };
@@ -40,14 +40,11 @@ bool paints(const eng::Sprite* s, eng::Vec2 p) {
     if (local.x < 0 || local.y < 0 || local.x >= size.width || local.y >= size.height) {
         return false;
     }
-    const int px = static_cast<int>(local.x / size.width * static_cast<float>(tex->width()));
-    const int row =
-        tex->height() - 1 - static_cast<int>(local.y / size.height * static_cast<float>(tex->height()));
-    const std::size_t at = (static_cast<std::size_t>(row) * static_cast<std::size_t>(tex->width()) +
-                            static_cast<std::size_t>(px)) *
-                               4 +
-                           3;
-    return tex->pixels()[at] >= 128;
+    const auto w = static_cast<std::size_t>(tex->width());
+    const auto h = static_cast<std::size_t>(tex->height());
+    const auto col = static_cast<std::size_t>(local.x / size.width * static_cast<float>(w));
+    const auto row = h - 1 - static_cast<std::size_t>(local.y / size.height * static_cast<float>(h));
+    return tex->pixels()[(row * w + col) * 4 + 3] >= 128; // rows run from the top down
 }
 
 template <class C>
@@ -88,7 +85,7 @@ protected:
         return std::nullopt;
     }
 
-    /// The hand's path over two loops of its slide, in window fractions.
+    /// The hand's path over 2.5 s (its loop of two slides and more), in window fractions.
     Path handPath() {
         const eng::Size w = this->winSize();
         Path path;
@@ -108,7 +105,13 @@ protected:
         const eng::Size w = this->winSize();
         float right = 0;
         for (int i = 1; i <= C::N; ++i) {
-            const eng::Rect b = eng::HeadlessRuntime::worldBox(this->c().image_garbauge[i]);
+            const eng::Sprite* piece = this->c().image_garbauge[i];
+            eng::Rect b = eng::HeadlessRuntime::worldBox(piece);
+            // A pulsing piece at the top of its pulse (the uniform scale).
+            const float grow = C::table.trashPulse ? scaffold::uniform() / piece->scaleX() : 1.0f;
+            const eng::Vec2 mid{b.minX() + b.size.width / 2, b.minY() + b.size.height / 2};
+            b = {mid.x - b.size.width * grow / 2, mid.y - b.size.height * grow / 2, b.size.width * grow,
+                 b.size.height * grow};
             EXPECT_GE(b.minX(), seen.minX()) << "piece " << i;
             EXPECT_LE(b.maxX(), seen.maxX()) << "piece " << i;
             EXPECT_GE(b.minY(), seen.minY()) << "piece " << i << " reaches below the frame";
@@ -118,7 +121,7 @@ protected:
         const eng::Vec2 bin = eng::HeadlessRuntime::centreOf(this->c().dustbin_front);
         EXPECT_GT(hand.x0 * w.width, bin.x);
         EXPECT_LT(hand.x1 * w.width, right);
-        EXPECT_GT(hand.y0 * w.height, seen.minY()) << "the hand is under the room";
+        EXPECT_GT(hand.y0 * w.height, seen.minY()) << "the hand is under the banner";
         EXPECT_LT(hand.y1 * w.height, seen.minY() + seen.size.height / 2)
             << "the hand floats above the floor";
     }
