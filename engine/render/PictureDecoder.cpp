@@ -39,18 +39,123 @@ DecodedPicture decodePicture(const std::string& path, int width, int height) {
     }
     // The file holds straight alpha; the renderers blend premultiplied.
     std::vector<std::uint8_t>& px = out.pixels;
-    bool opaque = true;
     for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
         const unsigned a = px[i + 3];
         if (a != 255) {
-            opaque = false;
             for (int c = 0; c < 3; ++c) {
                 px[i + c] = static_cast<std::uint8_t>((px[i + c] * a + 127) / 255);
             }
         }
     }
+    const PixelCoverage coverage = coverageOf(px.data(), out.width, out.height);
     out.ok = true;
-    out.opaque = opaque;
+    out.opaque = coverage.opaque;
+    out.visible = coverage.visible;
+    return out;
+}
+
+namespace {
+
+// The rows from `top` to `bottom` (stored rows, inclusive) cut into at most kMaxParts runs of rows
+// whose boxes, each as wide as its rows' texels and the rows next to them, cover the least area
+// (a small price a box, so that a box is added only where it saves texels). Texels a box leaves out
+// are zero, as are those a texel around it.
+VisibleParts partsOf(const std::vector<int>& left, const std::vector<int>& right, int width, int height,
+                     int top, int bottom) {
+    constexpr int kMaxParts = VisibleParts::kMaxParts;
+    const int from = std::max(0, top - 1);
+    const int to = std::min(height, bottom + 2); // stored rows [from, to) hold every sample's texels
+    const int n = to - from;
+    const auto boxArea = [&](int a, int b, int& x0, int& x1) { // rows [a, b) of the n
+        int l = width;
+        int r = -1;
+        for (int y = std::max(0, from + a - 1); y < std::min(height, from + b + 1); ++y) {
+            l = std::min(l, left[static_cast<std::size_t>(y)]);
+            r = std::max(r, right[static_cast<std::size_t>(y)]);
+        }
+        x0 = std::max(0, l - 1);
+        x1 = std::min(width, r + 2);
+        return r < 0 ? 0L : static_cast<long>(x1 - x0) * (b - a);
+    };
+    const long price = 256;
+    constexpr long kNone = 1L << 60;
+    // best[k][b]: the least area of rows [0, b) in k boxes; cut[k][b]: where the last one starts.
+    std::vector<long> best(static_cast<std::size_t>((kMaxParts + 1) * (n + 1)), kNone);
+    std::vector<int> cut(best.size(), 0);
+    const auto at = [&](int k, int b) { return static_cast<std::size_t>(k * (n + 1) + b); };
+    best[at(0, 0)] = 0;
+    for (int a = 0; a < n; ++a) {
+        // Widening the box row by row from a: the union of the rows' spans grows with b.
+        int l = width;
+        int r = -1;
+        for (int b = a + 1; b <= n; ++b) {
+            for (int y = std::max(0, from + (b == a + 1 ? a - 1 : b - 1)); y < std::min(height, from + b + 1);
+                 ++y) {
+                l = std::min(l, left[static_cast<std::size_t>(y)]);
+                r = std::max(r, right[static_cast<std::size_t>(y)]);
+            }
+            const long area =
+                r < 0 ? 0 : static_cast<long>(std::min(width, r + 2) - std::max(0, l - 1)) * (b - a);
+            for (int k = 0; k < kMaxParts; ++k) {
+                const long before = best[at(k, a)];
+                if (before < kNone && before + area + price < best[at(k + 1, b)]) {
+                    best[at(k + 1, b)] = before + area + price;
+                    cut[at(k + 1, b)] = a;
+                }
+            }
+        }
+    }
+    int parts = 1;
+    for (int k = 2; k <= kMaxParts; ++k) {
+        parts = best[at(k, n)] < best[at(parts, n)] ? k : parts;
+    }
+    VisibleParts out;
+    for (int k = parts, b = n; k > 0; b = cut[at(k, b)], --k) {
+        const int a = cut[at(k, b)];
+        int x0 = 0;
+        int x1 = 0;
+        // Content y runs up from the last row; a run of empty rows between two shapes needs no box.
+        if (boxArea(a, b, x0, x1) > 0) {
+            out.boxes[static_cast<std::size_t>(out.count++)] = {x0, height - (from + b), x1,
+                                                                height - (from + a)};
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+PixelCoverage coverageOf(const std::uint8_t* pixels, int width, int height) {
+    PixelCoverage out;
+    out.opaque = true;
+    // Each stored row's first and last texel that is not all zero (width, -1: none).
+    std::vector<int> left(static_cast<std::size_t>(height), width);
+    std::vector<int> right(static_cast<std::size_t>(height), -1);
+    int top = height;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
+            out.opaque = out.opaque && p[3] == 255;
+            if ((p[0] | p[1] | p[2] | p[3]) != 0) {
+                left[static_cast<std::size_t>(y)] = std::min(left[static_cast<std::size_t>(y)], x);
+                right[static_cast<std::size_t>(y)] = x;
+            }
+        }
+        if (right[static_cast<std::size_t>(y)] >= 0) {
+            top = std::min(top, y);
+            bottom = y;
+        }
+    }
+    if (bottom < 0) {
+        return out; // nothing to draw
+    }
+    if (out.opaque) {
+        out.visible = {{TexelBox{0, 0, width, height}}, 1};
+        return out;
+    }
+    out.visible = partsOf(left, right, width, height, top, bottom);
     return out;
 }
 

@@ -107,7 +107,8 @@ struct Placement {
     int y0 = 0, y1 = -1, x0 = 0, x1 = -1; // empty when y0 > y1
 };
 
-Placement placement(const AffineTransform& toFrame, int tw, int th, int width, int height) {
+// The rows and columns bound the part `box` of the picture.
+Placement placement(const AffineTransform& toFrame, const TexelBox& box, int width, int height) {
     Placement p;
     const double det =
         static_cast<double>(toFrame.a) * toFrame.d - static_cast<double>(toFrame.b) * toFrame.c;
@@ -122,10 +123,12 @@ Placement placement(const AffineTransform& toFrame, int tw, int th, int width, i
     p.itx = (static_cast<double>(toFrame.c) * toFrame.ty - static_cast<double>(toFrame.d) * toFrame.tx) / det;
     p.ity = (static_cast<double>(toFrame.b) * toFrame.tx - static_cast<double>(toFrame.a) * toFrame.ty) / det;
 
-    const auto fw = static_cast<float>(tw);
-    const auto fh = static_cast<float>(th);
-    const Vec2 corners[4] = {toFrame.apply({0, 0}), toFrame.apply({fw, 0}), toFrame.apply({0, fh}),
-                             toFrame.apply({fw, fh})};
+    const auto x0 = static_cast<float>(box.x0);
+    const auto y0 = static_cast<float>(box.y0);
+    const auto x1 = static_cast<float>(box.x1);
+    const auto y1 = static_cast<float>(box.y1);
+    const Vec2 corners[4] = {toFrame.apply({x0, y0}), toFrame.apply({x1, y0}), toFrame.apply({x0, y1}),
+                             toFrame.apply({x1, y1})};
     float minY = corners[0].y;
     float maxY = corners[0].y;
     float minX = corners[0].x;
@@ -149,13 +152,17 @@ Placement placement(const AffineTransform& toFrame, int tw, int th, int width, i
     return p;
 }
 
-// The columns [first, last] of row y whose pixel centres lie inside the picture; empty: first > last.
-void rowSpan(const Placement& p, int tw, int th, int y, int& first, int& last) {
+// The columns [first, last] of row y whose pixel centres lie inside `box`; empty: first > last.
+void rowSpan(const Placement& p, const TexelBox& box, int y, int& first, int& last) {
     const double py = static_cast<double>(y) + 0.5;
     first = p.x0;
     last = p.x1;
-    solveSpan(p.ic * py + p.itx, p.ia, 0.0, tw, first, last);
-    solveSpan(p.id * py + p.ity, p.ib, 0.0, th, first, last);
+    solveSpan(p.ic * py + p.itx, p.ia, box.x0, box.x1, first, last);
+    solveSpan(p.id * py + p.ity, p.ib, box.y0, box.y1, first, last);
+}
+
+TexelBox whole(const Texture& tex) {
+    return {0, 0, tex.width(), tex.height()};
 }
 
 // The columns and rows of the pixels whose centres lie inside the rectangle.
@@ -260,7 +267,8 @@ void SoftwareRenderer::drawTexture(const Texture& tex, const AffineTransform& to
     // A picture not decoded yet is decoded, or waited for, here on the caller's thread: the bands
     // only read pixels.
     const std::vector<std::uint8_t>& texels = tex.pixels();
-    if (texels.size() != static_cast<std::size_t>(tex.width()) * static_cast<std::size_t>(tex.height()) * 4) {
+    if (texels.size() != static_cast<std::size_t>(tex.width()) * static_cast<std::size_t>(tex.height()) * 4 ||
+        tex.visible().count == 0) {
         return;
     }
     Command c;
@@ -384,9 +392,8 @@ bool SoftwareRenderer::covers(const Command& c, int rowFrom, int rowTo) const {
         fillBounds(c.rect, m_width, m_height, x0, x1, y0, y1);
         return x0 == 0 && x1 == m_width - 1 && y0 <= rowFrom && y1 >= rowTo - 1;
     }
-    const int tw = c.texture->width();
-    const int th = c.texture->height();
-    const Placement p = placement(c.toFrame, tw, th, m_width, m_height);
+    const TexelBox box = whole(*c.texture);
+    const Placement p = placement(c.toFrame, box, m_width, m_height);
     if (p.x0 != 0 || p.x1 != m_width - 1 || p.y0 > rowFrom || p.y1 < rowTo - 1) {
         return false;
     }
@@ -394,7 +401,7 @@ bool SoftwareRenderer::covers(const Command& c, int rowFrom, int rowTo) const {
     for (int y = rowFrom; y < rowTo; ++y) {
         int first = 0;
         int last = 0;
-        rowSpan(p, tw, th, y, first, last);
+        rowSpan(p, box, y, first, last);
         if (first != 0 || last != m_width - 1) {
             return false;
         }
@@ -442,12 +449,10 @@ void SoftwareRenderer::textureBand(const Command& cmd, int rowFrom, int rowTo) {
     if (tw <= 0 || th <= 0 || alpha <= 0 || m_width == 0 || m_height == 0) {
         return;
     }
-    const Placement p = placement(toFrame, tw, th, m_width, m_height);
-    const int yFrom = std::max(p.y0, rowFrom);
-    const int yTo = std::min(p.y1, rowTo - 1);
-    if (yFrom > yTo) {
-        return;
-    }
+    // Only the picture's visible parts are walked; texel coordinates still start where the whole
+    // picture's span does, so every pixel samples exactly what it did.
+    const TexelBox box = whole(tex);
+    const Placement p = placement(toFrame, box, m_width, m_height);
     const float fh = static_cast<float>(th);
 
     // Tint in 0..256 fixed point, alpha folded in because the pictures are premultiplied.
@@ -461,48 +466,59 @@ void SoftwareRenderer::textureBand(const Command& cmd, int rowFrom, int rowTo) {
     const double k = 65536.0;
     const auto dsdx = static_cast<std::int64_t>(std::llround(p.ia * k));
     const auto dtdx = static_cast<std::int64_t>(std::llround(-p.ib * k));
-    for (int y = yFrom; y <= yTo; ++y) {
-        const double py = static_cast<double>(y) + 0.5;
-        int first = 0;
-        int last = 0;
-        rowSpan(p, tw, th, y, first, last);
-        if (first > last) {
-            continue;
-        }
-        // u = ia * px + ic * py + itx along the row, likewise v.
-        const double u0 = p.ic * py + p.itx;
-        const double v0 = p.id * py + p.ity;
-        const double px0 = static_cast<double>(first) + 0.5;
-        std::int64_t sf = std::llround((u0 + p.ia * px0 - 0.5) * k);
-        std::int64_t tf = std::llround((fh - (v0 + p.ib * px0) - 0.5) * k);
-        std::uint8_t* row = &m_pixels[static_cast<std::size_t>(y) * m_width * 4];
-        for (int x = first; x <= last; ++x, sf += dsdx, tf += dtdx) {
-            if (mask.on && mask.hides(static_cast<float>(x) + 0.5f, static_cast<float>(py))) {
+    // The parts share no texel row, so no pixel centre lies in two of them.
+    for (const TexelBox& visible : tex.visible().parts()) {
+        const Placement pv = placement(toFrame, visible, m_width, m_height);
+        const int yFrom = std::max({p.y0, pv.y0, rowFrom});
+        const int yTo = std::min({p.y1, pv.y1, rowTo - 1});
+        for (int y = yFrom; y <= yTo; ++y) {
+            const double py = static_cast<double>(y) + 0.5;
+            int first = 0;
+            int last = 0;
+            rowSpan(p, box, y, first, last);
+            int from = 0;
+            int to = 0;
+            rowSpan(pv, visible, y, from, to);
+            from = std::max(from, first);
+            to = std::min(to, last);
+            if (from > to) {
                 continue;
             }
-            const int si = static_cast<int>(sf >> 16);
-            const int ti = static_cast<int>(tf >> 16);
-            const auto wx = static_cast<std::uint32_t>((sf >> 8) & 0xFF);
-            const auto wy = static_cast<std::uint32_t>((tf >> 8) & 0xFF);
-            const int xa = std::clamp(si, 0, tw - 1);
-            const int xb = std::clamp(si + 1, 0, tw - 1);
-            const int ya = std::clamp(ti, 0, th - 1);
-            const int yb = std::clamp(ti + 1, 0, th - 1);
-            const std::uint8_t* r0 = src + ya * stride;
-            const std::uint8_t* r1 = src + yb * stride;
-            std::uint32_t c = lerpPixel(lerpPixel(packed(r0 + xa * 4), packed(r0 + xb * 4), wx),
-                                        lerpPixel(packed(r1 + xa * 4), packed(r1 + xb * 4), wx), wy);
-            if (!plain) {
-                c = tintPixel(c, mul);
-            }
-            if (c == 0) {
-                continue;
-            }
-            std::uint8_t* d = row + x * 4;
-            if ((c >> 24) == 255 && blend == BlendMode::Normal) {
-                store(d, c);
-            } else {
-                store(d, blendOver(c, packed(d), blend));
+            // u = ia * px + ic * py + itx along the row, likewise v.
+            const double u0 = p.ic * py + p.itx;
+            const double v0 = p.id * py + p.ity;
+            const double px0 = static_cast<double>(first) + 0.5;
+            std::int64_t sf = std::llround((u0 + p.ia * px0 - 0.5) * k) + dsdx * (from - first);
+            std::int64_t tf = std::llround((fh - (v0 + p.ib * px0) - 0.5) * k) + dtdx * (from - first);
+            std::uint8_t* row = &m_pixels[static_cast<std::size_t>(y) * m_width * 4];
+            for (int x = from; x <= to; ++x, sf += dsdx, tf += dtdx) {
+                if (mask.on && mask.hides(static_cast<float>(x) + 0.5f, static_cast<float>(py))) {
+                    continue;
+                }
+                const int si = static_cast<int>(sf >> 16);
+                const int ti = static_cast<int>(tf >> 16);
+                const auto wx = static_cast<std::uint32_t>((sf >> 8) & 0xFF);
+                const auto wy = static_cast<std::uint32_t>((tf >> 8) & 0xFF);
+                const int xa = std::clamp(si, 0, tw - 1);
+                const int xb = std::clamp(si + 1, 0, tw - 1);
+                const int ya = std::clamp(ti, 0, th - 1);
+                const int yb = std::clamp(ti + 1, 0, th - 1);
+                const std::uint8_t* r0 = src + ya * stride;
+                const std::uint8_t* r1 = src + yb * stride;
+                std::uint32_t c = lerpPixel(lerpPixel(packed(r0 + xa * 4), packed(r0 + xb * 4), wx),
+                                            lerpPixel(packed(r1 + xa * 4), packed(r1 + xb * 4), wx), wy);
+                if (!plain) {
+                    c = tintPixel(c, mul);
+                }
+                if (c == 0) {
+                    continue;
+                }
+                std::uint8_t* d = row + x * 4;
+                if ((c >> 24) == 255 && blend == BlendMode::Normal) {
+                    store(d, c);
+                } else {
+                    store(d, blendOver(c, packed(d), blend));
+                }
             }
         }
     }

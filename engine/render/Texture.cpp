@@ -5,12 +5,25 @@
 #include "core/Log.hpp"
 #include "render/detail/PictureDecoder.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <new>
 #include <png.h>
 
 namespace eng {
+
+TexelBox VisibleParts::bounds() const {
+    if (count == 0) {
+        return {};
+    }
+    TexelBox out = boxes[0];
+    for (const TexelBox& b : parts()) {
+        out = {std::min(out.x0, b.x0), std::min(out.y0, b.y0), std::max(out.x1, b.x1),
+               std::max(out.y1, b.y1)};
+    }
+    return out;
+}
 
 Texture* Texture::create(int width, int height, std::vector<std::uint8_t> pixels, std::string name) {
     if (width <= 0 || height <= 0 ||
@@ -24,13 +37,9 @@ Texture* Texture::create(int width, int height, std::vector<std::uint8_t> pixels
     t->m_width = width;
     t->m_height = height;
     t->m_pixels = std::move(pixels);
-    t->m_opaque = true;
-    for (std::size_t i = 3; i < t->m_pixels.size(); i += 4) {
-        if (t->m_pixels[i] != 255) {
-            t->m_opaque = false;
-            break;
-        }
-    }
+    const PixelCoverage coverage = coverageOf(t->m_pixels.data(), width, height);
+    t->m_opaque = coverage.opaque;
+    t->m_visible = coverage.visible;
     t->m_name = std::move(name);
     t->autorelease();
     return t;
@@ -57,6 +66,7 @@ Texture* Texture::createFromFile(const std::string& path, std::string name) {
     t->m_height = static_cast<int>(image.height);
     t->m_path = path;
     t->m_decoded = false;
+    t->m_visible = {{TexelBox{0, 0, t->m_width, t->m_height}}, 1};
     t->m_name = std::move(name);
     t->autorelease();
     return t;
@@ -85,11 +95,13 @@ void Texture::keep(DecodedPicture&& picture) const {
     // A picture read ahead was not checked against this header yet.
     if (!picture.ok || picture.width != m_width || picture.height != m_height) {
         m_opaque = false;
+        m_visible = {};
         m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4, 0);
         log::write("Texture: cannot decode picture %s", m_name.c_str());
         return;
     }
     m_opaque = picture.opaque;
+    m_visible = picture.visible;
     m_pixels = std::move(picture.pixels);
 }
 

@@ -4,8 +4,10 @@
 #include "core/Math.hpp"
 #include "core/Ref.hpp"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +29,27 @@ public:
 
 protected:
     ~TextureHolder() = default;
+};
+
+/// A rectangle of texels in content coordinates (x right, y up from the picture's bottom-left),
+/// x0 <= x < x1, y0 <= y < y1; empty when x0 >= x1.
+struct TexelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    [[nodiscard]] bool empty() const { return x0 >= x1 || y0 >= y1; }
+    friend bool operator==(const TexelBox&, const TexelBox&) = default;
+};
+
+/// The parts of a picture a draw can change: up to kMaxParts boxes, one above the other, that
+/// share no texel row.
+struct VisibleParts {
+    static constexpr int kMaxParts = 4;
+    std::array<TexelBox, kMaxParts> boxes{};
+    int count = 0;
+    [[nodiscard]] std::span<const TexelBox> parts() const {
+        return {boxes.data(), static_cast<std::size_t>(count)};
+    }
+    /// The box around all of them.
+    [[nodiscard]] TexelBox bounds() const;
 };
 
 /// RGBA8 pixels with PREMULTIPLIED alpha, rows from the top of the picture down, kept in
@@ -60,6 +83,12 @@ public:
     /// Every pixel's alpha is 255, so a draw at full opacity may overwrite instead of blending.
     /// Found once from the decoded pixels (false until they are; kept when they are released).
     [[nodiscard]] bool opaque() const { return m_opaque; }
+    /// Boxes around the texels that are not all zero, one texel around them added, within the
+    /// picture: a bilinear sample outside them reads only zero texels, so drawing just these parts
+    /// of the picture (its size, anchor and hit area stay) changes the same pixels in either blend
+    /// mode. None for a fully transparent picture; the whole picture until the pixels are decoded;
+    /// kept when they are released.
+    [[nodiscard]] const VisibleParts& visible() const { return m_visible; }
     /// The asset name it was loaded under.
     [[nodiscard]] const std::string& name() const { return m_name; }
 
@@ -88,6 +117,7 @@ private:
     mutable std::vector<std::uint8_t> m_pixels;
     mutable bool m_decoded = true; // false: m_path still to decode
     mutable bool m_opaque = false;
+    mutable VisibleParts m_visible;
     std::string m_path;                       // empty for a texture made from pixels
     mutable std::shared_ptr<DecodeJob> m_job; // a worker's decoding of m_path
     std::string m_name;

@@ -2,6 +2,8 @@
 // stall on a screen's first frame.
 #pragma once
 
+#include "render/Texture.hpp"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -22,8 +24,16 @@ struct DecodedPicture {
     int width = 0;
     int height = 0;
     bool ok = false;
-    bool opaque = false; // every alpha 255: drawn without blending
+    bool opaque = false;  // every alpha 255: drawn without blending
+    VisibleParts visible; // what a draw of it can change (Texture::visible)
 };
+
+/// What the renderers need to know of premultiplied RGBA pixels, found in one read-only pass.
+struct PixelCoverage {
+    bool opaque = false;
+    VisibleParts visible;
+};
+[[nodiscard]] PixelCoverage coverageOf(const std::uint8_t* pixels, int width, int height);
 
 /// Reads a PNG file whole. `width` and `height` above 0 are the size its header gave earlier: a
 /// file of another size now fails. Touches nothing shared, so any thread may call it.

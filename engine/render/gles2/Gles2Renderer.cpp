@@ -9,10 +9,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
 
 namespace eng {
 
 namespace {
+
+// The texture coordinate `at` texels of `of` along from `from` to `to`; the ends exactly.
+float between(float from, float to, int at, int of) {
+    if (at <= 0) {
+        return from;
+    }
+    if (at >= of) {
+        return to;
+    }
+    return from + (to - from) * (static_cast<float>(at) / static_cast<float>(of));
+}
 
 using paint::direction;
 using paint::toByte;
@@ -535,7 +549,7 @@ bool Gles2Renderer::coversFrame(const Vec2 corners[4]) const {
 }
 
 void Gles2Renderer::addQuad(std::uint32_t texture, const void* picture, BlendMode blend,
-                            const Vec2 corners[4], const float uv[4], Color4 c, bool opaque) {
+                            const Vec2 corners[4], const Vec2 texCoords[4], Color4 c, bool opaque) {
     if (picture != m_lastPicture || m_frameStats.quads == 0) {
         ++m_frameStats.textureRuns;
         m_lastPicture = picture;
@@ -560,11 +574,10 @@ void Gles2Renderer::addQuad(std::uint32_t texture, const void* picture, BlendMod
     const std::uint8_t g = toByte(c.g);
     const std::uint8_t b = toByte(c.b);
     const std::uint8_t a = toByte(c.a);
-    // Corners: content (0,0), (w,0), (0,h), (w,h); uv holds s and t at (0,0), then at (w,h).
-    m_vertices.push_back({corners[0].x, corners[0].y, uv[0], uv[1], r, g, b, a});
-    m_vertices.push_back({corners[1].x, corners[1].y, uv[2], uv[1], r, g, b, a});
-    m_vertices.push_back({corners[2].x, corners[2].y, uv[0], uv[3], r, g, b, a});
-    m_vertices.push_back({corners[3].x, corners[3].y, uv[2], uv[3], r, g, b, a});
+    // Corners: content (0,0), (w,0), (0,h), (w,h) of what is drawn.
+    for (int i = 0; i < 4; ++i) {
+        m_vertices.push_back({corners[i].x, corners[i].y, texCoords[i].x, texCoords[i].y, r, g, b, a});
+    }
 }
 
 void Gles2Renderer::drawTexture(const Texture& tex, const AffineTransform& toFrame, Color4 tint,
@@ -580,21 +593,58 @@ void Gles2Renderer::drawTexture(const Texture& tex, const AffineTransform& toFra
     }
     const auto fw = static_cast<float>(tex.width());
     const auto fh = static_cast<float>(tex.height());
-    const Vec2 corners[4] = {toFrame.apply({0, 0}), toFrame.apply({fw, 0}), toFrame.apply({0, fh}),
-                             toFrame.apply({fw, fh})};
-    for (const Vec2& c : corners) {
+    for (const Vec2& c :
+         {toFrame.apply({0, 0}), toFrame.apply({fw, 0}), toFrame.apply({0, fh}), toFrame.apply({fw, fh})}) {
         if (!std::isfinite(c.x) || !std::isfinite(c.y)) {
             return;
         }
     }
+    // Uploading decodes the picture, which tells what of it is visible.
     const Placement* place = placementFor(tex);
     if (!place) {
         return;
     }
-    // Content v runs up, the stored rows down: the content's bottom is the texture's last row.
+    // Only the visible parts are drawn, each a quad from the columns of its bottom row of texels to
+    // those of its top one. Where two parts meet, both take the columns of either there, so that they
+    // share that edge exactly: no pixel centre on it is drawn twice or left out, however the picture
+    // is turned.
+    const std::span<const TexelBox> parts = tex.visible().parts();
+    if (parts.empty()) {
+        return;
+    }
     const float alpha = std::clamp(tint.a, 0.0f, 1.0f);
-    addQuad(place->texture, &tex, blend, corners, place->uv,
-            Color4{tint.r * alpha, tint.g * alpha, tint.b * alpha, alpha}, tex.opaque());
+    const Color4 colour{tint.r * alpha, tint.g * alpha, tint.b * alpha, alpha};
+    const auto texCoord = [&](int x, int y) {
+        // Content v runs up, the stored rows down: the content's bottom is the texture's last row.
+        return Vec2{between(place->uv[0], place->uv[2], x, tex.width()),
+                    between(place->uv[1], place->uv[3], y, tex.height())};
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const TexelBox& box = parts[i];
+        int lowX0 = box.x0;
+        int lowX1 = box.x1;
+        int highX0 = box.x0;
+        int highX1 = box.x1;
+        for (const TexelBox& other : parts) {
+            if (other.y1 == box.y0) {
+                lowX0 = std::min(lowX0, other.x0);
+                lowX1 = std::max(lowX1, other.x1);
+            }
+            if (other.y0 == box.y1) {
+                highX0 = std::min(highX0, other.x0);
+                highX1 = std::max(highX1, other.x1);
+            }
+        }
+        const Vec2 content[4] = {{static_cast<float>(lowX0), static_cast<float>(box.y0)},
+                                 {static_cast<float>(lowX1), static_cast<float>(box.y0)},
+                                 {static_cast<float>(highX0), static_cast<float>(box.y1)},
+                                 {static_cast<float>(highX1), static_cast<float>(box.y1)}};
+        const Vec2 corners[4] = {toFrame.apply(content[0]), toFrame.apply(content[1]),
+                                 toFrame.apply(content[2]), toFrame.apply(content[3])};
+        const Vec2 texCoords[4] = {texCoord(lowX0, box.y0), texCoord(lowX1, box.y0), texCoord(highX0, box.y1),
+                                   texCoord(highX1, box.y1)};
+        addQuad(place->texture, &tex, blend, corners, texCoords, colour, tex.opaque());
+    }
 }
 
 void Gles2Renderer::fillRect(const Rect& r, Color4 color) {
@@ -622,9 +672,9 @@ void Gles2Renderer::fillRect(const Rect& r, Color4 color) {
             }
         }
     }
-    const float uv[4] = {at, at, at, at};
+    const Vec2 texCoords[4] = {{at, at}, {at, at}, {at, at}, {at, at}};
     const float alpha = std::clamp(color.a, 0.0f, 1.0f);
-    addQuad(texture, nullptr, BlendMode::Normal, corners, uv,
+    addQuad(texture, nullptr, BlendMode::Normal, corners, texCoords,
             Color4{color.r * alpha, color.g * alpha, color.b * alpha, alpha}, true);
 }
 

@@ -150,7 +150,7 @@ private:
     bool placeInPage(AtlasPage& page, int w, int h, Slot& out) const;
     int newPage();
     void addQuad(std::uint32_t texture, const void* picture, BlendMode blend, const Vec2 corners[4],
-                 const float uv[4], Color4 premultiplied, bool opaque);
+                 const Vec2 texCoords[4], Color4 premultiplied, bool opaque);
     [[nodiscard]] bool coversFrame(const Vec2 corners[4]) const;
     void drawBatches(float frameWidth, float frameHeight, int surfaceWidth, int surfaceHeight);
     void deleteGone();
