@@ -1,6 +1,7 @@
 // The OpenGL ES 2.0 renderer against the software one on the same draws, its batching, and
 // the life of its GPU textures. Off-screen on Mesa's llvmpipe; skipped where EGL is missing.
 #include "gpu_support.hpp"
+#include "margin_pictures.hpp"
 
 #include "render/SoftwareRenderer.hpp"
 #include "render/Texture.hpp"
@@ -122,6 +123,62 @@ TEST_F(Gles2Renderer, DrawsWhatTheSoftwareRendererDraws) {
         EXPECT_GE(a.psnr, 40.0) << a;
         EXPECT_LE(a.worstBlock, 2.0) << a;
     }
+}
+
+// Only a picture's visible parts become quads, joined along their shared edges: over a background,
+// turned, mirrored, sheared, tinted or added, the pixels are the software renderer's (which draws
+// the same bytes with or without the margins) to the rounding of the weights, with no pixel on a
+// seam drawn twice or left out; a fully transparent picture costs no quad, an opaque one a single
+// unblended quad, a picture of several parts one texture run and one draw call.
+TEST_F(Gles2Renderer, DrawsOnlyThePicturesVisiblePartsAndTheSamePixels) {
+    auto back = solid(30, 90, 160);
+    const struct {
+        const char* label;
+        AffineTransform toFrame;
+        Color4 tint;
+        BlendMode blend;
+    } cases[] = {
+        {"magnified", place(5, 4, 0, 10, 180), {}, BlendMode::Normal},
+        {"shrunk", place(0.7f, 0.55f, 0, 100.3f, 60.6f), {}, BlendMode::Normal},
+        {"turned", place(3.5f, 3.5f, 33, 120, 60), {}, BlendMode::Normal},
+        {"mirrored", place(-4, 3, 0, 220, 150), {}, BlendMode::Normal},
+        {"sheared", AffineTransform{3, 0.5f, 1.2f, -3.5f, 40, 170}, {}, BlendMode::Normal},
+        {"tinted, 60 % opacity", place(4, 4, -12, 60, 170), {1.0f, 0.5f, 0.2f, 0.6f}, BlendMode::Normal},
+        {"additive", place(4, 4, 100, 170, 40), {0.3f, 0.9f, 0.6f, 0.8f}, BlendMode::Additive},
+    };
+    for (const desktop_test::MarginPicture& p : desktop_test::marginPictures()) {
+        ASSERT_TRUE(p.texture);
+        const auto parts = static_cast<int>(p.texture->visible().parts().size());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(p.name) + ", " + c.label);
+            const auto a = compare([&](eng::Renderer& r) {
+                r.drawTexture(*back, place(64, 48, 0, 0, kH), Color4{}, BlendMode::Normal);
+                r.drawTexture(*p.texture, c.toFrame, c.tint, c.blend);
+            });
+            EXPECT_GE(a.psnr, 40.0) << a;
+            EXPECT_LE(a.worstBlock, 2.0) << a;
+            EXPECT_LE(a.worstPixel, 4) << a;
+            const eng::Gles2Renderer::FrameStats& f = gpu().lastFrame();
+            EXPECT_EQ(f.quads, 1 + parts);
+            EXPECT_EQ(f.textureRuns, parts > 0 ? 2 : 1);
+        }
+    }
+    const auto pictures = desktop_test::marginPictures();
+    const auto& opaque = pictures[1];
+    const auto& stem = pictures[4];
+    ASSERT_STREQ(opaque.name, "opaque");
+    ASSERT_STREQ(stem.name, "bar over stem");
+    ASSERT_EQ(opaque.texture->visible().parts().size(), 1u);
+    EXPECT_GE(stem.texture->visible().parts().size(), 2u);
+    (void)drawGpu([&](eng::Renderer& r) {
+        r.drawTexture(*opaque.texture, place(3, 3, 0, 10, 60), Color4{}, BlendMode::Normal);
+    });
+    EXPECT_EQ(gpu().lastFrame().unblendedQuads, 1);
+    (void)drawGpu([&](eng::Renderer& r) {
+        r.drawTexture(*stem.texture, place(3, 3, 20, 60, 150), Color4{}, BlendMode::Normal);
+    });
+    EXPECT_EQ(gpu().lastFrame().drawCalls, 1);
+    EXPECT_EQ(gpu().lastFrame().unblendedQuads, 0);
 }
 
 TEST_F(Gles2Renderer, FillsRectanglesByPixelCentresAsTheSoftwareRendererDoes) {

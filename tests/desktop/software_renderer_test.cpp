@@ -1,5 +1,6 @@
 // The software renderer: transforms, tint, blending, rectangles, the pie-slice mask, bands.
 #include "core/detail/Cpu.hpp"
+#include "margin_pictures.hpp"
 #include "render/SoftwareRenderer.hpp"
 #include "render/Texture.hpp"
 
@@ -468,6 +469,66 @@ TEST(SoftwareRenderer, OnlyWhatOverwritesHidesTheClearAndTheDrawsBelow) {
             const std::uint8_t* p = &r.pixels()[i];
             ASSERT_FALSE(p[0] == 255 && p[1] == 0 && p[2] == 0) << "pixel " << i / 4;
         }
+    }
+}
+
+// Only a picture's visible parts are walked, with the texel coordinates the whole picture has: the
+// bytes drawn over a background, whatever the transform, tint, opacity or blend, are those the
+// renderer drew when it walked every pixel of the picture's rectangle (the hashes were taken then).
+TEST(SoftwareRenderer, APictureDrawsTheSameBytesAsWhenItsWholeRectangleWasWalked) {
+    constexpr int kW = 96;
+    constexpr int kH = 72;
+    auto background = desktop_test::makePicture(
+        12, 9,
+        [](int x, int y) {
+            return std::array<int, 4>{x * 20, y * 28, 140, 255};
+        },
+        "background");
+    const AffineTransform fill = place(8, 8, 0, 0, kH);
+    const AffineTransform transforms[] = {
+        place(2, 2, 0, 20, 60),
+        place(-2, 2, 0, 70, 60),
+        place(2, -2, 0, 20, 10),
+        place(1.5f, 1.5f, 30, 40, 50),
+        place(0.6f, 0.45f, 0, 13.3f, 41.7f),
+        place(2.2f, 1.3f, -110, 60, 20),
+        AffineTransform{3, 0.5f, 1.2f, -3.5f, 10, 70},
+    };
+    const struct {
+        Color4 tint;
+        BlendMode blend;
+    } looks[] = {{Color4{}, BlendMode::Normal},
+                 {{0.9f, 0.5f, 0.3f, 0.6f}, BlendMode::Normal},
+                 {{1, 1, 1, 0.8f}, BlendMode::Additive}};
+    // FNV-1a over every frame of a picture, one frame per transform and look.
+    const struct {
+        const char* name;
+        std::uint64_t hash;
+    } expected[] = {{"margin", 16929312127109809117ull},
+                    {"opaque", 8637253240242211764ull},
+                    {"transparent", 11887478541583254019ull},
+                    {"edge texel", 6115093414247388140ull},
+                    {"bar over stem", 5914543967999341065ull}};
+    SoftwareRenderer r(1);
+    const auto pictures = desktop_test::marginPictures();
+    ASSERT_EQ(pictures.size(), std::size(expected));
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const desktop_test::MarginPicture& p = pictures[i];
+        ASSERT_TRUE(p.texture);
+        ASSERT_STREQ(p.name, expected[i].name);
+        std::uint64_t hash = 1469598103934665603ull;
+        for (const AffineTransform& t : transforms) {
+            for (const auto& look : looks) {
+                r.beginFrame({kW, kH});
+                r.drawTexture(*background, fill, Color4{}, BlendMode::Normal);
+                r.drawTexture(*p.texture, t, look.tint, look.blend);
+                r.endFrame();
+                for (const std::uint8_t byte : r.pixels()) {
+                    hash = (hash ^ byte) * 1099511628211ull;
+                }
+            }
+        }
+        EXPECT_EQ(hash, expected[i].hash) << p.name;
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <sched.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -290,6 +292,151 @@ TEST_F(DecodeAheadTest, OpacityIsKnownFromTheDecodedPixelsAndOutlivesThem) {
     EXPECT_TRUE(RefPtr<Texture>(Texture::create(2, 2, px, "mem"))->opaque());
     px[7] = 254;
     EXPECT_FALSE(RefPtr<Texture>(Texture::create(2, 2, px, "mem"))->opaque());
+}
+
+/// A w x h picture, texel (x, y) (stored rows from the top) of straight RGBA from `texel`.
+template <class F> bool writePicture(const std::string& path, int w, int h, F texel) {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::array<std::uint8_t, 4> c = texel(x, y);
+            px.insert(px.end(), c.begin(), c.end());
+        }
+    }
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(w);
+    img.height = static_cast<png_uint_32>(h);
+    img.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&img, path.c_str(), 0, px.data(), 0, nullptr) != 0;
+}
+
+// Every texel that is not all zero, and every texel a texel around it, lies in one of the parts;
+// the parts share no row. Content coordinates, y up.
+::testing::AssertionResult coversEveryDrawnTexel(const Texture& t) {
+    const std::vector<std::uint8_t>& px = t.pixels();
+    const int w = t.width();
+    const int h = t.height();
+    const auto inParts = [&](int x, int y) { // stored row y
+        const int cy = h - 1 - y;
+        return std::any_of(t.visible().parts().begin(), t.visible().parts().end(), [&](const TexelBox& b) {
+            return x >= b.x0 && x < b.x1 && cy >= b.y0 && cy < b.y1;
+        });
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+            if ((p[0] | p[1] | p[2] | p[3]) == 0) {
+                continue;
+            }
+            for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
+                for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
+                    if (!inParts(nx, ny)) {
+                        return ::testing::AssertionFailure() << "texel " << nx << "," << ny << " left out";
+                    }
+                }
+            }
+        }
+    }
+    const auto parts = t.visible().parts();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        for (std::size_t j = i + 1; j < parts.size(); ++j) {
+            if (parts[i].y0 < parts[j].y1 && parts[j].y0 < parts[i].y1) {
+                return ::testing::AssertionFailure() << "parts " << i << " and " << j << " share rows";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// What of a picture a draw can change is found from its decoded pixels, on the drawing thread or
+// on a worker, and outlives them; the picture's size (and so a sprite's box and hit area) stays.
+TEST_F(DecodeAheadTest, TheVisiblePartsAreTheTexelsNotAllZeroAndOneTexelAround) {
+    using Px = std::array<std::uint8_t, 4>;
+    ASSERT_TRUE(writePicture(dir() + "/margin.png", 24, 16, [](int x, int y) {
+        return x >= 5 && x < 19 && y >= 3 && y < 12 ? Px{200, 80, 40, static_cast<std::uint8_t>(60 + x * 9)}
+                                                    : Px{};
+    }));
+    ASSERT_TRUE(writePicture(dir() + "/clear.png", 8, 8, [](int, int) { return Px{255, 255, 255, 0}; }));
+    ASSERT_TRUE(writePicture(dir() + "/edge.png", 10, 10, [](int x, int y) {
+        return x == 9 && y == 0 ? Px{10, 20, 30, 255} : Px{};
+    }));
+    ASSERT_TRUE(writePicture(dir() + "/stem.png", 64, 64, [](int x, int y) {
+        return y < 8 || (x >= 30 && x < 34) ? Px{90, 90, 200, 255} : Px{};
+    }));
+    const struct {
+        const char* file;
+        std::vector<TexelBox> parts; // empty: only checked to cover every drawn texel
+        int width, height;
+    } cases[] = {
+        {"margin.png", {{4, 3, 20, 14}}, 24, 16},
+        {"a.png", {{0, 0, 40, 20}}, 40, 20}, // opaque
+        {"clear.png", {}, 8, 8},
+        {"edge.png", {{8, 8, 10, 10}}, 10, 10}, // top right corner: clamped to the picture
+        {"stem.png", {}, 64, 64},
+    };
+    for (const bool ahead : {false, true}) {
+        TextureCache::instance().clear();
+        if (ahead) {
+            on();
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + (ahead ? " ahead" : " on the drawing thread"));
+            Texture* t = TextureCache::instance().get(c.file);
+            ASSERT_NE(t, nullptr);
+            if (!ahead) {
+                ASSERT_EQ(t->visible().count, 1); // the whole picture until it is decoded
+                EXPECT_EQ(t->visible().boxes[0], (TexelBox{0, 0, c.width, c.height}));
+            }
+            EXPECT_TRUE(coversEveryDrawnTexel(*t));
+            const std::vector<TexelBox> parts(t->visible().parts().begin(), t->visible().parts().end());
+            if (std::string(c.file) == "clear.png") {
+                EXPECT_TRUE(parts.empty());
+            } else if (std::string(c.file) == "stem.png") {
+                // The bar and the stem apart: far less than the box around both.
+                long area = 0;
+                for (const TexelBox& b : parts) {
+                    area += static_cast<long>(b.x1 - b.x0) * (b.y1 - b.y0);
+                }
+                EXPECT_GE(parts.size(), 2u);
+                EXPECT_LT(area, 64 * 64 / 3);
+            } else {
+                EXPECT_EQ(parts, c.parts);
+            }
+            EXPECT_EQ(t->contentSize(), (Size{static_cast<float>(c.width), static_cast<float>(c.height)}));
+            EXPECT_TRUE(t->releasePixels());
+            EXPECT_EQ(std::vector<TexelBox>(t->visible().parts().begin(), t->visible().parts().end()), parts);
+        }
+    }
+    // Made in memory: known at once. A texel of colour without alpha still adds light.
+    std::vector<std::uint8_t> px(4 * 4 * 4, 0);
+    px[(1 * 4 + 2) * 4] = 40;
+    auto glow = RefPtr<Texture>(Texture::create(4, 4, px, "glow"));
+    ASSERT_EQ(glow->visible().count, 1);
+    EXPECT_EQ(glow->visible().boxes[0], (TexelBox{1, 1, 4, 4}));
+}
+
+// A sprite of a picture with a transparent margin keeps the whole picture's box: its hit area
+// and placement do not move once the picture is decoded.
+TEST_F(DecodeAheadTest, ASpritesBoxIsTheWholePictureMarginIncluded) {
+    ASSERT_TRUE(writePicture(dir() + "/margin.png", 24, 16, [](int x, int y) {
+        return x >= 5 && x < 19 && y >= 3 && y < 12 ? std::array<std::uint8_t, 4>{200, 80, 40, 255}
+                                                    : std::array<std::uint8_t, 4>{};
+    }));
+    Layer* layer = startScene();
+    Sprite* s = Sprite::create("margin.png");
+    ASSERT_NE(s, nullptr);
+    layer->addChild(s);
+    s->setPosition({100, 50});
+    const Rect before = s->boundingBox();
+    (void)s->texture()->pixels();
+    ASSERT_EQ(s->texture()->visible().count, 1);
+    EXPECT_EQ(s->contentSize(), (Size{24, 16}));
+    EXPECT_EQ(s->boundingBox().origin, before.origin);
+    EXPECT_EQ(s->boundingBox().size, before.size);
+    EXPECT_EQ(before.origin, (Vec2{88, 42}));
+    EXPECT_TRUE(s->boundingBox().containsPoint({89, 43})); // a transparent corner still hits
 }
 
 // One worker fewer than the cores this process may use (the game thread draws), from 1 to 4.
