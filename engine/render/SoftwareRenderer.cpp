@@ -38,8 +38,9 @@ void solveSpan(double a, double b, double lo, double hi, int& first, int& last) 
         from = std::floor((hi - a) / b) + 1;
         to = std::floor((lo - a) / b);
     }
-    first = std::max(first, static_cast<int>(std::max(from, -1e9)));
-    last = std::min(last, static_cast<int>(std::min(to, 1e9)));
+    // Clamped both ways: a nearly flat edge gives quotients far beyond an int's range either way.
+    first = std::max(first, static_cast<int>(std::clamp(from, -1e9, 1e9)));
+    last = std::min(last, static_cast<int>(std::clamp(to, -1e9, 1e9)));
 }
 
 // Two 8-bit channels per 32-bit word (R and B, or G and A), 8 bits of headroom each.

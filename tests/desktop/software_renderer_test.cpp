@@ -532,4 +532,37 @@ TEST(SoftwareRenderer, APictureDrawsTheSameBytesAsWhenItsWholeRectangleWasWalked
     }
 }
 
+// A turn too small to see (a spin at rest leaves one of about 1e-16) draws the bytes of no turn
+// where a row of pixel centres lies exactly on the edge two parts of a picture share: each of the
+// two takes the row or leaves it to the other, never both.
+TEST(SoftwareRenderer, ANearlyUprightPictureDrawsAsAnUprightOne) {
+    constexpr int kW = 96;
+    constexpr int kH = 72;
+    const float sx = 75.0f / 32.0f;
+    const float sy = 45.0f / 32.0f;
+    SoftwareRenderer r(1);
+    const auto draw = [&](const eng::Texture& t, float tilt, float ty) {
+        r.beginFrame({kW, kH});
+        r.drawTexture(t, AffineTransform{sx, tilt, tilt, -sy, 3, ty}, Color4{}, BlendMode::Normal);
+        r.endFrame();
+        return r.pixels();
+    };
+    for (const desktop_test::MarginPicture& p : desktop_test::marginPictures()) {
+        // Pixel centre row 30.5 on each edge two parts share, in turn.
+        for (const eng::TexelBox& below : p.texture->visible().parts()) {
+            for (const eng::TexelBox& above : p.texture->visible().parts()) {
+                if (below.y1 != above.y0) {
+                    continue;
+                }
+                const int edge = below.y1;
+                const float ty = 30.5f + sy * static_cast<float>(edge);
+                SCOPED_TRACE(std::string(p.name) + " at the edge " + std::to_string(edge));
+                for (const float tilt : {-3.4e-16f, 3.4e-16f}) {
+                    EXPECT_EQ(draw(*p.texture, tilt, ty), draw(*p.texture, 0, ty));
+                }
+            }
+        }
+    }
+}
+
 } // namespace
