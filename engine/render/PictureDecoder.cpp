@@ -75,12 +75,12 @@ VisibleParts partsOf(const std::vector<int>& left, const std::vector<int>& right
         }
         x0 = std::max(0, l - 1);
         x1 = std::min(width, r + 2);
-        return r < 0 ? 0L : static_cast<long>(x1 - x0) * (b - a);
+        return r < 0 ? std::int64_t{0} : static_cast<std::int64_t>(x1 - x0) * (b - a);
     };
-    const long price = 256;
-    constexpr long kNone = 1L << 60;
+    const std::int64_t price = 256;
+    constexpr std::int64_t kNone = std::int64_t{1} << 60;
     // best[k][b]: the least area of rows [0, b) in k boxes; cut[k][b]: where the last one starts.
-    std::vector<long> best(static_cast<std::size_t>((kMaxParts + 1) * (n + 1)), kNone);
+    std::vector<std::int64_t> best(static_cast<std::size_t>((kMaxParts + 1) * (n + 1)), kNone);
     std::vector<int> cut(best.size(), 0);
     const auto at = [&](int k, int b) { return static_cast<std::size_t>(k * (n + 1) + b); };
     best[at(0, 0)] = 0;
@@ -94,10 +94,10 @@ VisibleParts partsOf(const std::vector<int>& left, const std::vector<int>& right
                 l = std::min(l, left[static_cast<std::size_t>(y)]);
                 r = std::max(r, right[static_cast<std::size_t>(y)]);
             }
-            const long area =
-                r < 0 ? 0 : static_cast<long>(std::min(width, r + 2) - std::max(0, l - 1)) * (b - a);
+            const std::int64_t area =
+                r < 0 ? 0 : static_cast<std::int64_t>(std::min(width, r + 2) - std::max(0, l - 1)) * (b - a);
             for (int k = 0; k < kMaxParts; ++k) {
-                const long before = best[at(k, a)];
+                const std::int64_t before = best[at(k, a)];
                 if (before < kNone && before + area + price < best[at(k + 1, b)]) {
                     best[at(k + 1, b)] = before + area + price;
                     cut[at(k + 1, b)] = a;
