@@ -77,7 +77,7 @@ VisibleParts partsOf(const std::vector<int>& left, const std::vector<int>& right
         x1 = std::min(width, r + 2);
         return r < 0 ? std::int64_t{0} : static_cast<std::int64_t>(x1 - x0) * (b - a);
     };
-    const std::int64_t price = 256;
+    const std::int64_t price = 1024;
     constexpr std::int64_t kNone = std::int64_t{1} << 60;
     // best[k][b]: the least area of rows [0, b) in k boxes; cut[k][b]: where the last one starts.
     std::vector<std::int64_t> best(static_cast<std::size_t>((kMaxParts + 1) * (n + 1)), kNone);
