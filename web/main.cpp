@@ -177,6 +177,26 @@ PageFlags readPageFlags(int argc, char** argv) {
     return f;
 }
 
+std::vector<app::Command> g_pendingScript;
+
+/// The game's launch and its first scene, after main's own task.
+void launchGame(void*) {
+    // Registers itself as the engine's application; kept for the page's life.
+    new AppDelegate;
+    if (!g_loop->launch(*eng::Application::instance())) {
+        fail("the game did not launch");
+        return;
+    }
+    if (!g_pendingScript.empty()) {
+        g_script = std::make_unique<ScriptedStep>(*g_loop, std::move(g_pendingScript));
+        g_platform->run(*g_script);
+    } else {
+        // A script waits for the whole pack before it starts (page.js).
+        g_wait = std::make_unique<WaitForPack>(*g_loop);
+        g_platform->run(*g_wait);
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -235,19 +255,9 @@ int main(int argc, char** argv) {
     }
     g_platform->storageStarted();
     eng::log::writeTagged(eng::log::Priority::Debug, "main", "web: page loaded");
-    // Registers itself as the engine's application; kept for the page's life.
-    new AppDelegate;
     eng::GLView::setKeepProportions(o.keepProportions);
-    if (!g_loop->launch(*eng::Application::instance())) {
-        return fail("the game did not launch");
-    }
-    if (!script.empty()) {
-        g_script = std::make_unique<ScriptedStep>(*g_loop, std::move(script));
-        g_platform->run(*g_script);
-    } else {
-        // A script waits for the whole pack before it starts (page.js).
-        g_wait = std::make_unique<WaitForPack>(*g_loop);
-        g_platform->run(*g_wait);
-    }
+    g_pendingScript = std::move(script);
+    // The first scene (its pictures decoded) in a task of its own: the page answers between the two.
+    emscripten_async_call(launchGame, nullptr, 0);
     return 0;
 }

@@ -34,6 +34,16 @@
     return DEVICE[(asked || navigator.language || "en").slice(0, 2).toLowerCase()] || 3;
   };
 
+  /// The page in language `n`: its lang, its direction, the turn picture's words.
+  const show = (n) => {
+    const [code, turn] = WORDS[n];
+    document.documentElement.lang = code;
+    document.documentElement.dir = code === "ar" ? "rtl" : "ltr";
+    document.getElementById("turn-words").textContent = turn;
+  };
+  // From the first paint on, before the page's scripts are in.
+  show(language(0));
+
   /// The player-facing line when the game cannot load or start, once; the details go to the console.
   let shown = false;
   const failed = () => {
@@ -56,7 +66,8 @@
   const TRIES = 3;
   // No byte for this long is a stalled connection: three of them still end in the line well
   // within 30 s, and a slow phone network sends something every fraction of a second.
-  const IDLE_MS = 6000;
+  // (A test that holds a file back on purpose sets window.trelvaskIdleMs before the page runs.)
+  const IDLE_MS = window.trelvaskIdleMs || 6000;
   const TYPES = { js: ["text/javascript", "application/javascript"], wasm: ["application/wasm"],
                   data: ["application/octet-stream"], pack: ["application/octet-stream"] };
   const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
@@ -78,7 +89,8 @@
       const wanted = TYPES[name.slice(name.lastIndexOf(".") + 1)];
       if (wanted && !wanted.includes(type)) throw new Error("answered " + (type || "no type") + ", not " + wanted[0]);
       // A compressed answer's length is not its body's.
-      const length = r.headers.get("Content-Encoding") ? NaN : Number(r.headers.get("Content-Length"));
+      const header = r.headers.get("Content-Length");
+      const length = header === null || r.headers.get("Content-Encoding") ? NaN : Number(header);
       const chunks = [];
       let got = 0;
       const reader = r.body.getReader();
@@ -139,12 +151,13 @@
       document.body.appendChild(s);
     });
   }
-  window.trelvaskBoot = { WORDS, language, failed, load, run: runScript };
+  window.trelvaskBoot = { WORDS, language, show, failed, load, run: runScript };
 
   const build = window.trelvaskBuild || { files: {} };
   const own = (file) => build.files[file] || file;
   // The page's own scripts, fetched together, run in this order.
   const order = ["storage.js", "platform.js", "audio.js", "page.js"].map((f) => ({ name: own(f), bytes: load(own(f)) }));
+  for (const f of order) f.bytes.catch(() => {}); // each said by the loader; the chain stops at the first
   let chain = Promise.resolve();
   for (const f of order) chain = chain.then(() => f.bytes).then((b) => runScript(f.name, b));
   chain.catch(() => {}); // the line is shown

@@ -95,10 +95,7 @@
     const n = boot.language(storedLanguage());
     if (n !== language) {
       language = n;
-      const [code, turn] = WORDS[n];
-      document.documentElement.lang = code;
-      document.documentElement.dir = code === "ar" ? "rtl" : "ltr";
-      document.getElementById("turn-words").textContent = turn;
+      boot.show(n);
     }
     return WORDS[n];
   };
@@ -333,5 +330,14 @@
       })
       .catch(() => {}); // said by the loader, once
   };
-  requestAnimationFrame(() => setTimeout(startCode, 0));
+  // After the first paint is on screen (its paint entry comes once it is presented); a browser
+  // without paint entries waits two frames.
+  let asked = false;
+  const afterPaint = () => { if (!asked) { asked = true; setTimeout(startCode, 0); } };
+  if (window.PerformanceObserver && (PerformanceObserver.supportedEntryTypes || []).includes("paint")) {
+    new PerformanceObserver((list, seen) => { seen.disconnect(); afterPaint(); }).observe({ type: "paint", buffered: true });
+    setTimeout(afterPaint, 3000); // a page opened behind another tab paints once it is shown
+  } else {
+    requestAnimationFrame(() => requestAnimationFrame(afterPaint));
+  }
 })();
