@@ -15,6 +15,7 @@
 #include "core/Trace.hpp"
 #include "platform/FrameLoop.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
+#include "platform/web/WebPictures.hpp"
 #include "platform/web/WebPlatform.hpp"
 #include "scene/Application.hpp"
 #include "scene/Director.hpp"
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
     po.scripted = !script.empty();
     po.stepsPerFrame = po.scripted ? stepsPerFrame : 1;
     g_platform = std::make_unique<eng::WebPlatform>(po);
+    eng::useBrowserPictures();
     std::string why;
     if (!g_platform->canOpenWindow(&why)) {
         return fail(why);

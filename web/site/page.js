@@ -184,6 +184,65 @@
   // then Module.trelvaskPackReady (the loading screen waits for it).
   const arrivals = [];
   const arrived = () => arrivals.splice(0).forEach((f) => f());
+  // The pictures, decoded off the main thread by the browser's own decoder in a worker, as each
+  // file lands; the engine takes each once (engine/platform/web/WebPictures.cpp) instead of
+  // decoding it on the frame that first draws it, and libpng reads any it does not find here.
+  // "colorSpaceConversion: none" keeps the file's own values, as libpng reads them.
+  const DECODER = "onmessage = async (e) => {" +
+    "  const { path, bytes } = e.data;" +
+    "  try {" +
+    "    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }), { colorSpaceConversion: 'none' });" +
+    "    const g = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d', { willReadFrequently: true });" +
+    "    g.drawImage(bitmap, 0, 0);" +
+    "    const pixels = g.getImageData(0, 0, bitmap.width, bitmap.height).data;" +
+    "    postMessage({ path, width: bitmap.width, height: bitmap.height, pixels }, [pixels.buffer]);" +
+    "  } catch (x) { postMessage({ path }); }" +
+    "};";
+  // Pixels decoded and not yet taken stay under this (bytes): past it the engine decodes itself.
+  // The loading screen's take 7.4 MB; the pack's pictures are far bigger decoded than packed.
+  const AHEAD_BYTES = 32 << 20;
+  const held = new Map();
+  let heldBytes = 0;
+  // What the engine asks (WebPictures.cpp): a picture once, then it is the engine's.
+  const pictures = {
+    get: (path) => held.get(path),
+    delete: (path) => {
+      const p = held.get(path);
+      if (p) heldBytes -= p.bytes;
+      held.delete(path);
+    },
+  };
+  const pending = new Map(); // path -> its promise's resolve
+  let decoder = null;
+  try {
+    decoder = new Worker(URL.createObjectURL(new Blob([DECODER], { type: "text/javascript" })));
+    decoder.onmessage = (e) => {
+      const { path, width, height, pixels } = e.data;
+      const done = pending.get(path);
+      pending.delete(path);
+      if (done) done.resolve(pixels ? { width, height, pixels, bytes: done.bytes } : null);
+    };
+  } catch (e) {
+    console.info("page: no picture decoder worker here (" + e.message + "), the game decodes its pictures itself");
+  }
+  /// A PNG file's decoded size from its header (0 if it is not one).
+  const pixelBytes = (b) => (b.length > 24 && b[1] === 0x50 && b[2] === 0x4e && b[3] === 0x47
+    ? new DataView(b.buffer, b.byteOffset).getUint32(16) * new DataView(b.buffer, b.byteOffset).getUint32(20) * 4 : 0);
+  /// `bytes` (a picture file's, its own buffer) decoded by the worker and held for the engine;
+  /// resolves once the worker answered (or at once when it is not asked).
+  const decodePicture = (path, bytes) => {
+    const size = pixelBytes(bytes);
+    if (!decoder || !size || heldBytes + size > AHEAD_BYTES || held.has(path) || pending.has(path)) return Promise.resolve();
+    heldBytes += size;
+    return new Promise((resolve) => {
+      pending.set(path, { bytes: size, resolve });
+      decoder.postMessage({ path, bytes }, [bytes.buffer]);
+    }).then((p) => {
+      if (p) held.set(path, p);
+      else heldBytes -= size;
+    });
+  };
+
   /// A consumer of the pack's bytes as they come; `done()` says whether every file was in it.
   const unpacker = () => {
     const FS = Module.FS;
@@ -207,6 +266,7 @@
       while (list && next < list.length && bytes.length - at >= list[next][1]) {
         const [name, size] = list[next++];
         FS.writeFile("/assets/" + name, bytes.subarray(at, at + size));
+        decodePicture("/assets/" + name, bytes.slice(at, at + size));
         at += size;
         wrote = true;
       }
@@ -277,6 +337,16 @@
       const lang = (navigator.language || "en").replace("-", "_");
       Module.ENV.LANG = lang + ".UTF-8";
       // The settings folder, filled from the browser's storage before the game starts (storage.js).
+      // The loading screen's pictures (trelvask.data, in the folder by now) decoded before the game
+      // starts: its first frame draws them without decoding any.
+      Module.trelvaskPictures = pictures;
+      Module.addRunDependency("pictures");
+      setTimeout(() => {
+        const names = (() => { try { return FS.readdir("/assets"); } catch (e) { return []; } })();
+        const all = names.filter((n) => /\.png$/i.test(n)).map((n) => decodePicture("/assets/" + n, FS.readFile("/assets/" + n)));
+        // A worker that never answers costs at most a second.
+        Promise.race([Promise.all(all), new Promise((r) => setTimeout(r, 1000))]).then(() => Module.removeRunDependency("pictures"));
+      }, 0);
       Module.trelvaskStorage = window.trelvaskStorage;
       Module.trelvaskStore = window.trelvaskStorage.state;
       Module.addRunDependency("settings");
