@@ -151,6 +151,9 @@
       document.body.appendChild(s);
     });
   }
+  // The game's module object exists from here on, empty until page.js fills it in: whatever reads
+  // it while the page's scripts are still on their way finds it, not a missing name.
+  window.Module = window.Module || {};
   window.trelvaskBoot = { WORDS, language, show, failed, load, run: runScript };
 
   const build = window.trelvaskBuild || { files: {} };

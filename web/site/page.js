@@ -311,7 +311,7 @@
              right: parseFloat(s.paddingRight) || 0, bottom: parseFloat(s.paddingBottom) || 0 };
   };
 
-  window.Module = {
+  window.Module = Object.assign(window.Module, {
     canvas: document.getElementById("canvas"),
     arguments: args,
     appSide: appSide,
@@ -364,7 +364,7 @@
           .then(() => Module.removeRunDependency("script"));
       }
     }],
-  };
+  });
 
   // The game's code after the page's first paint, so that nothing of it holds that paint up: the
   // wasm compiles while it streams, its hash checked beside the stream, and the module runs only
