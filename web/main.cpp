@@ -180,14 +180,10 @@ PageFlags readPageFlags(int argc, char** argv) {
 
 std::vector<app::Command> g_pendingScript;
 
-/// The game's launch and its first scene, after main's own task.
-void launchGame(void*) {
-    // Registers itself as the engine's application; kept for the page's life.
-    new AppDelegate;
-    if (!g_loop->launch(*eng::Application::instance())) {
-        fail("the game did not launch");
-        return;
-    }
+/// The frame loop, once the GPU context is made (in a task of its own: making it and compiling
+/// the shaders is long, and the first frame has its pictures to upload).
+void startFrames(void*) {
+    (void)g_platform->renderer();
     if (!g_pendingScript.empty()) {
         g_script = std::make_unique<ScriptedStep>(*g_loop, std::move(g_pendingScript));
         g_platform->run(*g_script);
@@ -196,6 +192,17 @@ void launchGame(void*) {
         g_wait = std::make_unique<WaitForPack>(*g_loop);
         g_platform->run(*g_wait);
     }
+}
+
+/// The game's launch and its first scene, after main's own task.
+void launchGame(void*) {
+    // Registers itself as the engine's application; kept for the page's life.
+    new AppDelegate;
+    if (!g_loop->launch(*eng::Application::instance())) {
+        fail("the game did not launch");
+        return;
+    }
+    emscripten_async_call(startFrames, nullptr, 0);
 }
 
 } // namespace
