@@ -180,7 +180,7 @@ PageFlags readPageFlags(int argc, char** argv) {
 
 std::vector<app::Command> g_pendingScript;
 
-/// The frame loop, once the GPU context is made (in a task of its own: making it and compiling
+/// The frame loop, once the GPU context is made (in a callback of its own: making it and compiling
 /// the shaders is long, and the first frame has its pictures to upload).
 void startFrames(void*) {
     (void)g_platform->renderer();
@@ -194,7 +194,7 @@ void startFrames(void*) {
     }
 }
 
-/// The game's launch and its first scene, after main's own task.
+/// The game's launch and its first scene, in the callback after main's.
 void launchGame(void*) {
     // Registers itself as the engine's application; kept for the page's life.
     new AppDelegate;
@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
     eng::log::writeTagged(eng::log::Priority::Debug, "main", "web: page loaded");
     eng::GLView::setKeepProportions(o.keepProportions);
     g_pendingScript = std::move(script);
-    // The first scene (its pictures decoded) in a task of its own: the page answers between the two.
+    // The first scene (its pictures decoded) in a callback of its own: the page answers between the two.
     emscripten_async_call(launchGame, nullptr, 0);
     return 0;
 }

@@ -258,7 +258,7 @@
     M = module;
     FS().mkdir("/data");
     let called = false;
-    // The game starts in a task of its own, not inside the storage's callback: that task is long.
+    // The game starts in a timer callback of its own, not inside the storage's: its start is long.
     const once = () => { if (!called) { called = true; setTimeout(ready, 0); } };
     load().then(once, once);
   }
