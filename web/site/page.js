@@ -199,7 +199,7 @@
     "  } catch (x) { postMessage({ path }); }" +
     "};";
   // Pixels decoded and not yet taken stay under this (bytes): past it the engine decodes itself.
-  // The loading screen's take 7.4 MB; the pack's pictures are far bigger decoded than packed.
+  // The loading screen's take 7.5 MB; the pack's pictures are far bigger decoded than packed.
   const AHEAD_BYTES = 32 << 20;
   const held = new Map();
   let heldBytes = 0;
