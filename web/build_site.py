@@ -60,7 +60,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     files = []
     for name in sorted(os.listdir(src)):
-        if name in ("sw.js", "page.css"):
+        if name in ("sw.js", "page.css", "boot.js"):
             continue
         shutil.copyfile(os.path.join(src, name), os.path.join(out, name))
         files.append(name)
@@ -102,21 +102,21 @@ def main():
         with open(os.path.join(out, named[name]), "wb") as f:
             f.write(data)
     files = sorted([n for n in files if n not in ["index.html"] + scripts] + list(named.values()))
-    digest = hashlib.sha256()
+    with open(os.path.join(src, "boot.js")) as f:
+        boot = f.read()
+    digest = hashlib.sha256(boot.encode())
     for name in files:
         with open(os.path.join(out, name), "rb") as f:
             digest.update(name.encode() + b"\0" + f.read())
     build = digest.hexdigest()[:16]
     with open(os.path.join(out, "index.html")) as f:
         page = f.read()
-    for name in scripts:
-        tag = '<script src="%s" defer></script>' % name
-        assert tag in page, "index.html: no %s script" % name
-        page = page.replace(tag, '<script src="%s" defer></script>' % named[name])
-    # The build's id and file names come first, before the page's own scripts read them.
-    names = json.dumps({"id": build, "files": {k: v for k, v in named.items() if k not in scripts}})
-    first = '<script src="%s" defer></script>' % named[scripts[0]]
-    page = page.replace(first, '<script>window.trelvaskBuild = %s;</script>\n%s' % (names, first))
+    # The loader goes inside the page, after the build's id and file names it reads: it is there
+    # whatever the network does to the page's other files, and loads them checked.
+    tag = '<script src="boot.js"></script>'
+    assert tag in page, "index.html: no boot.js script"
+    names = json.dumps({"id": build, "files": named})
+    page = page.replace(tag, '<script>window.trelvaskBuild = %s;</script>\n<script>\n%s</script>' % (names, boot))
     with open(os.path.join(out, "index.html"), "w") as f:
         f.write(page)
     files = sorted(files + ["index.html"])

@@ -15,6 +15,7 @@
 #include "core/Trace.hpp"
 #include "platform/FrameLoop.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
+#include "platform/web/WebPictures.hpp"
 #include "platform/web/WebPlatform.hpp"
 #include "scene/Application.hpp"
 #include "scene/Director.hpp"
@@ -177,6 +178,33 @@ PageFlags readPageFlags(int argc, char** argv) {
     return f;
 }
 
+std::vector<app::Command> g_pendingScript;
+
+/// The frame loop, once the GPU context is made (in a callback of its own: making it and compiling
+/// the shaders is long, and the first frame has its pictures to upload).
+void startFrames(void*) {
+    (void)g_platform->renderer();
+    if (!g_pendingScript.empty()) {
+        g_script = std::make_unique<ScriptedStep>(*g_loop, std::move(g_pendingScript));
+        g_platform->run(*g_script);
+    } else {
+        // A script waits for the whole pack before it starts (page.js).
+        g_wait = std::make_unique<WaitForPack>(*g_loop);
+        g_platform->run(*g_wait);
+    }
+}
+
+/// The game's launch and its first scene, in the callback after main's.
+void launchGame(void*) {
+    // Registers itself as the engine's application; kept for the page's life.
+    new AppDelegate;
+    if (!g_loop->launch(*eng::Application::instance())) {
+        fail("the game did not launch");
+        return;
+    }
+    emscripten_async_call(startFrames, nullptr, 0);
+}
+
 } // namespace
 
 extern "C" {
@@ -218,6 +246,7 @@ int main(int argc, char** argv) {
     po.scripted = !script.empty();
     po.stepsPerFrame = po.scripted ? stepsPerFrame : 1;
     g_platform = std::make_unique<eng::WebPlatform>(po);
+    eng::useBrowserPictures();
     std::string why;
     if (!g_platform->canOpenWindow(&why)) {
         return fail(why);
@@ -235,19 +264,9 @@ int main(int argc, char** argv) {
     }
     g_platform->storageStarted();
     eng::log::writeTagged(eng::log::Priority::Debug, "main", "web: page loaded");
-    // Registers itself as the engine's application; kept for the page's life.
-    new AppDelegate;
     eng::GLView::setKeepProportions(o.keepProportions);
-    if (!g_loop->launch(*eng::Application::instance())) {
-        return fail("the game did not launch");
-    }
-    if (!script.empty()) {
-        g_script = std::make_unique<ScriptedStep>(*g_loop, std::move(script));
-        g_platform->run(*g_script);
-    } else {
-        // A script waits for the whole pack before it starts (page.js).
-        g_wait = std::make_unique<WaitForPack>(*g_loop);
-        g_platform->run(*g_wait);
-    }
+    g_pendingScript = std::move(script);
+    // The first scene (its pictures decoded) in a callback of its own: the page answers between the two.
+    emscripten_async_call(launchGame, nullptr, 0);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "render/detail/PictureDecoder.hpp"
 
 #include "core/detail/Cpu.hpp"
+#include "render/Texture.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -9,8 +10,12 @@
 
 namespace eng {
 
-DecodedPicture decodePicture(const std::string& path, int width, int height) {
-    DecodedPicture out;
+namespace {
+
+PictureSource g_source = nullptr;
+
+/// libpng's read of the file into `out`: false if it is not a picture of the size asked.
+bool readPng(const std::string& path, int width, int height, DecodedPicture& out) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -33,6 +38,29 @@ DecodedPicture decodePicture(const std::string& path, int width, int height) {
         ok = png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
     }
     png_image_free(&image);
+    return ok;
+}
+
+} // namespace
+
+void setPictureSource(PictureSource source) {
+    g_source = source;
+}
+
+DecodedPicture decodePicture(const std::string& path, int width, int height) {
+    DecodedPicture out;
+    int w = 0;
+    int h = 0;
+    bool ok = false;
+    if (g_source && g_source(path, w, h, out.pixels) && (width <= 0 || (w == width && h == height)) &&
+        out.pixels.size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {
+        out.width = w;
+        out.height = h;
+        ok = true;
+    } else {
+        out.pixels.clear();
+        ok = readPng(path, width, height, out);
+    }
     if (!ok) {
         out.pixels.clear();
         return out;

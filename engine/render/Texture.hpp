@@ -19,6 +19,13 @@ class Texture;
 class TextureCache;
 struct DecodedPicture;
 
+/// Pictures decoded outside the engine (in a browser, its own decoder off the page's main thread):
+/// asked first for a picture file's straight-alpha RGBA8 pixels, rows from the top, and its size;
+/// false leaves the file to libpng. Set once, before the first picture is decoded.
+using PictureSource = bool (*)(const std::string& path, int& width, int& height,
+                               std::vector<std::uint8_t>& rgba);
+void setPictureSource(PictureSource source);
+
 /// Keeps a GPU copy of textures (a GPU renderer); told when a texture no longer has its copy.
 class TextureHolder {
 public:

@@ -251,6 +251,48 @@ TEST_F(TextureDecodeTest, ReleasedPixelsAreDecodedAgainTheSame) {
     EXPECT_EQ(mem->pixels()[3], 4);
 }
 
+// Pixels decoded elsewhere (the browser's decoder) are taken as the file's: premultiplied as
+// libpng's are. One of another size than the header's, or none at all, leaves the file to libpng.
+TEST_F(TextureDecodeTest, APictureSourceIsAskedFirstAndLibpngReadsWhatItLacks) {
+    static std::string asked;
+    static int answerWidth = 0;
+    setPictureSource([](const std::string& path, int& w, int& h, std::vector<std::uint8_t>& rgba) {
+        asked = path;
+        if (answerWidth == 0) {
+            return false;
+        }
+        w = answerWidth;
+        h = 20;
+        rgba.assign(static_cast<std::size_t>(w) * 20 * 4, 0);
+        rgba[0] = 200; // straight (200, 0, 0, 128)
+        rgba[3] = 128;
+        return true;
+    });
+    struct Reset {
+        ~Reset() { setPictureSource(nullptr); }
+    } reset;
+    const struct {
+        int width;  // the source's answer (0: none)
+        int firstR; // the first pixel's red, premultiplied
+        int firstA;
+    } cases[] = {
+        {40, 100, 128}, // the source's: 200 * 128 / 255
+        {0, 128, 128},  // libpng's read of sel.png, (255, 0, 0, 128)
+        {39, 128, 128}, // another size than the header's: libpng's
+    };
+    for (const auto& c : cases) {
+        TextureCache::instance().clear();
+        answerWidth = c.width;
+        Texture* t = TextureCache::instance().get("sel.png");
+        ASSERT_NE(t, nullptr);
+        const std::vector<std::uint8_t>& px = t->pixels();
+        ASSERT_EQ(px.size(), 40u * 20u * 4u) << c.width;
+        EXPECT_EQ(px[0], c.firstR) << c.width;
+        EXPECT_EQ(px[3], c.firstA) << c.width;
+        EXPECT_NE(asked.find("sel.png"), std::string::npos);
+    }
+}
+
 TEST_F(TextureDecodeTest, WithoutDecodingAheadNothingDecodesBeforeItsFirstDraw) {
     EXPECT_FALSE(TextureCache::instance().decodeAhead());
     EXPECT_EQ(PictureDecoder::instance().workers(), 0u);

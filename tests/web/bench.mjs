@@ -2,8 +2,10 @@
 // workloads inside Chromium, navigation to the first drawn frame, what a first visit downloads
 // (compressed, the service worker's copies included) and before its first frame, the first frame
 // and the title screen on a slow mobile network, the pack's size, the wasm heap over a scripted
-// road, and the loading screen in real time on three screens with the browser pinned to two CPUs.
-//   node tests/web/bench.mjs [--road FILE] [--cpus LIST] [--screens-only]
+// road, the loading screen in real time on three screens with the browser pinned to two CPUs, and
+// the title screen's frames on a phone and a tablet with those two CPUs kept busy (stress-ng).
+//   node tests/web/bench.mjs [--road FILE] [--cpus LIST] [--screens-only] [--title-only]
+import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { ROOT, SITE, openGame, scriptDone, startBrowser, startServer } from "./support.mjs";
@@ -14,6 +16,10 @@ const road = roadArg > 0 ? path.resolve(process.argv[roadArg + 1]) : null;
 const cpusArg = process.argv.indexOf("--cpus");
 const cpus = cpusArg > 0 ? process.argv[cpusArg + 1] : "0,1";
 const screensOnly = process.argv.includes("--screens-only");
+const titleOnly = process.argv.includes("--title-only");
+// A busy phone: its two cores 60 % taken by other work, the title screen's first 3 s counted.
+const BUSY_SCREENS = [[844, 390, 3], [1180, 820, 2]];
+const BUSY_SECONDS = 3;
 // A phone, a tablet and a small laptop: CSS pixels and pixel ratio.
 const SCREENS = [[844, 390, 3], [1180, 820, 2], [1024, 768, 1]];
 const RUNS = 3; // a screen's figures are the median run's (by wall time)
@@ -53,6 +59,49 @@ async function loadingScreen(width, height, scale) {
              drawn_per_s: +((b.drawn - a.drawn) / seconds).toFixed(2) };
   } finally {
     await closePinned();
+  }
+}
+
+/// The title screen's first seconds with the browser and stress-ng on the same two CPUs: the
+/// page's animation-frame callbacks and the frames drawn a second, and the drawing buffer's size
+/// each time it changed (ms after the title came, width, height).
+async function titleUnderLoad(width, height, scale) {
+  const load = spawn("taskset", ["-c", cpus, "stress-ng", "--cpu", "2", "--cpu-load", "60", "--quiet"], { stdio: "ignore" });
+  const { browser: pinned, close: closePinned } = await startBrowser([], { cpus });
+  try {
+    const game = await openGame(pinned, null, { width, height, scale });
+    await game.page.evaluateOnNewDocument((seconds) => {
+      const log = console.log;
+      console.log = function (text) {
+        if (typeof text === "string" && text.includes('"ev":"scene","layer":"Main_Screen"') && !window.trelvaskTitle) {
+          const t0 = performance.now();
+          const title = (window.trelvaskTitle = { callbacks: 0, drawn0: Module.trelvaskFrames, buffer: [], done: false });
+          const tick = () => {
+            const now = performance.now() - t0;
+            if (now >= seconds * 1000) {
+              title.drawn = Module.trelvaskFrames - title.drawn0;
+              title.done = true;
+              return;
+            }
+            title.callbacks++;
+            const b = Module.trelvaskBuffer || [0, 0];
+            const last = title.buffer[title.buffer.length - 1];
+            if (!last || last[1] !== b[0] || last[2] !== b[1]) title.buffer.push([Math.round(now), b[0], b[1]]);
+            requestAnimationFrame(tick);
+          };
+          requestAnimationFrame(tick);
+        }
+        return log.apply(this, arguments);
+      };
+    }, BUSY_SECONDS);
+    await game.page.goto(server.url + "?trace&language=en", { waitUntil: "load" });
+    await game.page.waitForFunction("window.trelvaskTitle && trelvaskTitle.done", { timeout: 300000, polling: 200 });
+    const t = await game.page.evaluate(() => window.trelvaskTitle);
+    return { screen: `${width}x${height}@${scale}`, callbacks_per_s: +(t.callbacks / BUSY_SECONDS).toFixed(1),
+             drawn_per_s: +(t.drawn / BUSY_SECONDS).toFixed(1), buffer: t.buffer };
+  } finally {
+    await closePinned();
+    load.kill();
   }
 }
 
@@ -141,13 +190,15 @@ async function theRest() {
 try {
   out.cpus = cpus;
   out.screens = [];
-  for (const [w, h, scale] of SCREENS) {
+  out.busy = [];
+  for (const [w, h, scale] of BUSY_SCREENS) out.busy.push(await titleUnderLoad(w, h, scale));
+  for (const [w, h, scale] of titleOnly ? [] : SCREENS) {
     const runs = [];
     for (let i = 0; i < RUNS; ++i) runs.push(await loadingScreen(w, h, scale));
     runs.sort((a, b) => a.loading_s - b.loading_s);
     out.screens.push({ ...runs[Math.floor(RUNS / 2)], loading_worst_s: runs[RUNS - 1].loading_s });
   }
-  if (!screensOnly) await theRest();
+  if (!screensOnly && !titleOnly) await theRest();
 } finally {
   await close();
   await server.stop();

@@ -899,8 +899,10 @@ test("deploy_never_mixes", async () => {
 });
 
 test("pack_streams", () => withGame(async ({ server, browser }) => {
-  // The pack's rest held back on the way: the loading screen plays without it, then holds.
+  // The pack's rest held back on the way: the loading screen plays without it, then holds. Held
+  // longer than a stalled connection is given, so the page is told to wait longer.
   const game = await openGame(browser, null);
+  await game.page.evaluateOnNewDocument(() => { window.trelvaskIdleMs = 120000; });
   const held = [];
   await game.page.setRequestInterception(true);
   game.page.on("request", (r) => (/trelvask-rest\./.test(r.url()) ? held.push(r) : r.continue()));

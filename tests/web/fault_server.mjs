@@ -168,7 +168,7 @@ export async function startFaultServer(root, also = {}) {
       p = req.url;
     }
     const behaviour = behaviourFor(p);
-    const entry = { path: p, status: null, behaviour };
+    const entry = { path: p, status: null, behaviour, at: Date.now() };
     requests.push(entry);
     try {
       entry.status = behaviour ? await misbehave(req, res, p, behaviour) : answer(req, res, p);

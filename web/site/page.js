@@ -78,23 +78,10 @@
   const build = window.trelvaskBuild || { id: "unnamed", files: {} };
   const own = (file) => build.files[file] || file;
 
-  // The page's own words, in the game's languages, numbered as the game's "set_language".
-  const WORDS = {
-    1: ["ar", "أدِر الجهاز", "هل تريد مغادرة اللعبة؟", "تعذّر تحميل اللعبة. أعد تحميل الصفحة للمحاولة مجددًا."],
-    2: ["zh", "请把设备横过来", "要离开游戏吗？", "游戏无法加载。请刷新页面重试。"],
-    3: ["en", "Turn the device", "Leave the game?", "The game could not load. Reload the page to try again."],
-    4: ["fr", "Tourne l’appareil", "Quitter le jeu ?", "Le jeu n’a pas pu se charger. Recharge la page pour réessayer."],
-    5: ["de", "Dreh das Gerät", "Spiel verlassen?", "Das Spiel konnte nicht laden. Lade die Seite neu, um es noch einmal zu versuchen."],
-    6: ["hi", "डिवाइस घुमाएँ", "खेल छोड़ें?", "खेल लोड नहीं हो सका। फिर से कोशिश करने के लिए पेज दोबारा लोड करें।"],
-    7: ["id", "Putar perangkat", "Keluar dari permainan?", "Permainan tidak dapat dimuat. Muat ulang halaman untuk mencoba lagi."],
-    8: ["ja", "たんまつを よこに してね", "ゲームを やめますか？", "ゲームを読み込めませんでした。ページを再読み込みしてください。"],
-    9: ["ko", "기기를 돌려 주세요", "게임을 나갈까요?", "게임을 불러오지 못했어요. 페이지를 새로 고쳐 다시 시도해 주세요."],
-    10: ["ru", "Поверните устройство", "Выйти из игры?", "Игра не загрузилась. Обновите страницу, чтобы попробовать снова."],
-    11: ["es", "Gira el dispositivo", "¿Salir del juego?", "El juego no se pudo cargar. Recarga la página para intentarlo de nuevo."],
-  };
-  // As the game picks its title picture: the stored choice, else the device's language among
-  // those the title knows, else English.
-  const DEVICE = { ar: 1, zh: 2, en: 3, fr: 4, de: 5, ja: 8, ko: 9, ru: 10, es: 11 };
+  // The page's own words and the line a failed load gets are the loader's (boot.js, in the page).
+  const boot = window.trelvaskBoot;
+  const WORDS = boot.WORDS;
+  // The stored choice of language, once the game's settings are read.
   const storedLanguage = () => {
     try {
       const text = Module.FS.readFile("/data/settings.txt", { encoding: "utf8" });
@@ -103,28 +90,12 @@
     } catch (e) { /* no settings yet, or the runtime not up */ }
     return 0;
   };
-  const deviceLanguage = () => {
-    const code = (value("language") || navigator.language || "en").slice(0, 2).toLowerCase();
-    return DEVICE[code] || 3;
-  };
-  // The stored choice is remembered beside the page too, for the words shown before the game's
-  // settings are read.
-  const remembered = (n) => {
-    try {
-      if (n) localStorage.setItem("trelvask-language", String(n));
-      const m = Number(localStorage.getItem("trelvask-language"));
-      return WORDS[m] ? m : 0;
-    } catch (e) { return n; } // storage refused
-  };
   let language = 0;
   const words = () => {
-    const n = remembered(storedLanguage()) || deviceLanguage();
+    const n = boot.language(storedLanguage());
     if (n !== language) {
       language = n;
-      const [code, turn] = WORDS[n];
-      document.documentElement.lang = code;
-      document.documentElement.dir = code === "ar" ? "rtl" : "ltr";
-      document.getElementById("turn-words").textContent = turn;
+      boot.show(n);
     }
     return WORDS[n];
   };
@@ -132,11 +103,10 @@
   // The picture's words follow a language chosen in the game since the page opened.
   new MutationObserver(() => { if (document.body.classList.contains("portrait")) words(); })
     .observe(document.body, { attributes: true, attributeFilter: ["class"] });
-  // A player-facing line when the game cannot start; the details stay on the console.
+  // A player-facing line when the game cannot load or start; the details stay on the console.
   const failed = () => {
-    const line = document.getElementById("failed");
-    line.textContent = words()[3];
-    line.hidden = false;
+    words();
+    boot.failed();
   };
 
   // A page has no advertisement network: requests are logged and dropped, as in a process
@@ -214,7 +184,67 @@
   // then Module.trelvaskPackReady (the loading screen waits for it).
   const arrivals = [];
   const arrived = () => arrivals.splice(0).forEach((f) => f());
-  const unpack = (readChunk) => {
+  // The pictures, decoded off the main thread by the browser's own decoder in a worker, as each
+  // file lands; the engine takes each once (engine/platform/web/WebPictures.cpp) instead of
+  // decoding it on the frame that first draws it, and libpng reads any it does not find here.
+  // "colorSpaceConversion: none" keeps the file's own values, as libpng reads them.
+  const DECODER = "onmessage = async (e) => {" +
+    "  const { path, bytes } = e.data;" +
+    "  try {" +
+    "    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }), { colorSpaceConversion: 'none' });" +
+    "    const g = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d', { willReadFrequently: true });" +
+    "    g.drawImage(bitmap, 0, 0);" +
+    "    const pixels = g.getImageData(0, 0, bitmap.width, bitmap.height).data;" +
+    "    postMessage({ path, width: bitmap.width, height: bitmap.height, pixels }, [pixels.buffer]);" +
+    "  } catch (x) { postMessage({ path }); }" +
+    "};";
+  // Pixels decoded and not yet taken stay under this (bytes): past it the engine decodes itself.
+  // The loading screen's take 7.5 MB; the pack's pictures are far bigger decoded than packed.
+  const AHEAD_BYTES = 32 << 20;
+  const held = new Map();
+  let heldBytes = 0;
+  // What the engine asks (WebPictures.cpp): a picture once, then it is the engine's.
+  const pictures = {
+    get: (path) => held.get(path),
+    delete: (path) => {
+      const p = held.get(path);
+      if (p) heldBytes -= p.bytes;
+      held.delete(path);
+    },
+  };
+  const pending = new Map(); // path -> its promise's resolve
+  let decoder = null;
+  try {
+    decoder = new Worker(URL.createObjectURL(new Blob([DECODER], { type: "text/javascript" })));
+    decoder.onmessage = (e) => {
+      const { path, width, height, pixels } = e.data;
+      const done = pending.get(path);
+      pending.delete(path);
+      if (done) done.resolve(pixels ? { width, height, pixels, bytes: done.bytes } : null);
+    };
+  } catch (e) {
+    console.info("page: no picture decoder worker here (" + e.message + "), the game decodes its pictures itself");
+  }
+  /// A PNG file's decoded size from its header (0 if it is not one).
+  const pixelBytes = (b) => (b.length > 24 && b[1] === 0x50 && b[2] === 0x4e && b[3] === 0x47
+    ? new DataView(b.buffer, b.byteOffset).getUint32(16) * new DataView(b.buffer, b.byteOffset).getUint32(20) * 4 : 0);
+  /// `bytes` (a picture file's, its own buffer) decoded by the worker and held for the engine;
+  /// resolves once the worker answered (or at once when it is not asked).
+  const decodePicture = (path, bytes) => {
+    const size = pixelBytes(bytes);
+    if (!decoder || !size || heldBytes + size > AHEAD_BYTES || held.has(path) || pending.has(path)) return Promise.resolve();
+    heldBytes += size;
+    return new Promise((resolve) => {
+      pending.set(path, { bytes: size, resolve });
+      decoder.postMessage({ path, bytes }, [bytes.buffer]);
+    }).then((p) => {
+      if (p) held.set(path, p);
+      else heldBytes -= size;
+    });
+  };
+
+  /// A consumer of the pack's bytes as they come; `done()` says whether every file was in it.
+  const unpacker = () => {
     const FS = Module.FS;
     let bytes = new Uint8Array(0);
     let list = null;
@@ -236,6 +266,7 @@
       while (list && next < list.length && bytes.length - at >= list[next][1]) {
         const [name, size] = list[next++];
         FS.writeFile("/assets/" + name, bytes.subarray(at, at + size));
+        decodePicture("/assets/" + name, bytes.slice(at, at + size));
         at += size;
         wrote = true;
       }
@@ -246,36 +277,21 @@
       }
       if (wrote) arrived();
     };
-    const more = () => readChunk().then((chunk) => {
-      if (chunk) {
-        take(chunk);
-        return more();
-      }
-      if (!list || next < list.length) throw new Error("cut short");
-      return undefined;
-    });
-    return more();
+    take.done = () => !!list && next === list.length && bytes.length === 0;
+    return take;
   };
+  // Checked as every file is (boot.js); a try cut short starts the files again from the first.
   let streaming = null;
-  const streamRest = () => streaming || (streaming = fetch(own("trelvask-rest.pack"))
-    .then((r) => {
-      if (!r.ok) throw new Error(r.status + " " + r.statusText);
-      if (r.body && r.body.getReader) {
-        const reader = r.body.getReader();
-        return unpack(() => reader.read().then((c) => (c.done ? null : c.value)));
-      }
-      let once = false;
-      return r.arrayBuffer().then((buffer) => unpack(() => {
-        const chunk = once ? null : new Uint8Array(buffer);
-        once = true;
-        return Promise.resolve(chunk);
-      }));
-    })
-    .then(() => {
-      Module.trelvaskPackReady = true;
-      arrived();
-    })
-    .catch((e) => { console.warn("the pack's rest cannot be loaded: " + e.message); failed(); }));
+  const streamRest = () => streaming || (streaming = (() => {
+    let take = null;
+    return boot.load(own("trelvask-rest.pack"), () => (take = unpacker()))
+      .then(() => {
+        if (!take.done()) throw new Error("its list and its files do not agree");
+        Module.trelvaskPackReady = true;
+        arrived();
+      })
+      .catch((e) => { console.warn("the pack's rest cannot be loaded: " + e.message); failed(); });
+  })());
 
   const registerWorker = () => {
     if ("serviceWorker" in navigator && !flag("no-offline")) {
@@ -295,7 +311,7 @@
              right: parseFloat(s.paddingRight) || 0, bottom: parseFloat(s.paddingBottom) || 0 };
   };
 
-  window.Module = {
+  window.Module = Object.assign(window.Module, {
     canvas: document.getElementById("canvas"),
     arguments: args,
     appSide: appSide,
@@ -321,6 +337,16 @@
       const lang = (navigator.language || "en").replace("-", "_");
       Module.ENV.LANG = lang + ".UTF-8";
       // The settings folder, filled from the browser's storage before the game starts (storage.js).
+      // The loading screen's pictures (trelvask.data, in the folder by now) decoded before the game
+      // starts: its first frame draws them without decoding any.
+      Module.trelvaskPictures = pictures;
+      Module.addRunDependency("pictures");
+      setTimeout(() => {
+        const names = (() => { try { return FS.readdir("/assets"); } catch (e) { return []; } })();
+        const all = names.filter((n) => /\.png$/i.test(n)).map((n) => decodePicture("/assets/" + n, FS.readFile("/assets/" + n)));
+        // A worker that never answers costs at most a second.
+        Promise.race([Promise.all(all), new Promise((r) => setTimeout(r, 1000))]).then(() => Module.removeRunDependency("pictures"));
+      }, 0);
       Module.trelvaskStorage = window.trelvaskStorage;
       Module.trelvaskStore = window.trelvaskStorage.state;
       Module.addRunDependency("settings");
@@ -338,14 +364,50 @@
           .then(() => Module.removeRunDependency("script"));
       }
     }],
-  };
+  });
 
-  // The game's code after the page's own: nothing of it holds up the first paint.
-  Module.locateFile = (file, prefix) => prefix + own(file);
+  // The game's code after the page's first paint, so that nothing of it holds that paint up: the
+  // wasm compiles while it streams, its hash checked beside the stream, and the module runs only
+  // once the hash holds; the loading screen's files come whole before the code runs.
+  Module.locateFile = (file) => own(file);
   console.info("page: build " + build.id);
-  const code = document.createElement("script");
-  code.src = own("trelvask.js");
-  code.async = true;
-  code.onerror = () => { console.warn("trelvask.js: cannot be loaded"); failed(); };
-  document.body.appendChild(code);
+  const startCode = () => {
+    let feed = null;
+    let compiling = null;
+    const wasm = boot.load(own("trelvask.wasm"), () => {
+      if (feed) try { feed.error(new Error("tried again")); } catch (e) { /* its compile ended it */ }
+      const stream = new ReadableStream({ start(c) { feed = c; } });
+      const fed = feed;
+      compiling = WebAssembly.compileStreaming(new Response(stream, { headers: { "Content-Type": "application/wasm" } }));
+      compiling.catch(() => {}); // a try cut short: its compile is dropped with it
+      return (chunk) => fed.enqueue(chunk);
+    }).then(() => {
+      feed.close();
+      return compiling;
+    });
+    wasm.catch(() => {}); // said by the loader, once
+    const data = boot.load(own("trelvask.data"));
+    Module.getPreloadedPackage = () => Module.trelvaskData.buffer;
+    Module.instantiateWasm = (imports, receive) => {
+      wasm.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((e) => { console.warn("trelvask.wasm: " + e.message); failed(); });
+      return {};
+    };
+    Promise.all([data, boot.load(own("trelvask.js"))])
+      .then(([bytes, code]) => {
+        Module.trelvaskData = bytes;
+        return boot.run(own("trelvask.js"), code);
+      })
+      .catch(() => {}); // said by the loader, once
+  };
+  // After the first paint is on screen (its paint entry comes once it is presented); a browser
+  // without paint entries waits two frames.
+  let asked = false;
+  const afterPaint = () => { if (!asked) { asked = true; setTimeout(startCode, 0); } };
+  if (window.PerformanceObserver && (PerformanceObserver.supportedEntryTypes || []).includes("paint")) {
+    new PerformanceObserver((list, seen) => { seen.disconnect(); afterPaint(); }).observe({ type: "paint", buffered: true });
+    setTimeout(afterPaint, 3000); // a page opened behind another tab paints once it is shown
+  } else {
+    requestAnimationFrame(() => requestAnimationFrame(afterPaint));
+  }
 })();

@@ -258,7 +258,8 @@
     M = module;
     FS().mkdir("/data");
     let called = false;
-    const once = () => { if (!called) { called = true; ready(); } };
+    // The game starts in a timer callback of its own, not inside the storage's: its start is long.
+    const once = () => { if (!called) { called = true; setTimeout(ready, 0); } };
     load().then(once, once);
   }
 
