@@ -1,5 +1,6 @@
-// The settings file on disk: a non-blocking read that takes only regular files, and a write that
-// never follows a planted name, never collides with another game and keeps that game's keys.
+// The settings files on disk: a non-blocking read that takes only regular files, a damaged file set
+// aside rather than written over, and a write that never follows a planted name, never collides with
+// another game and keeps that game's keys.
 #include "storage/detail/SettingsFile.hpp"
 
 #include <algorithm>
@@ -247,6 +248,102 @@ int createTemp(const std::string& dir, std::string& path) {
     return -1;
 }
 
+/// Renames a damaged file to a free "<stem>.damaged-<n>.txt" beside it, so it is never written over.
+/// The new path, or empty with `error` set.
+std::string setAside(const std::string& dir, const std::string& name, std::string& error) {
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = name.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    for (int n = 1; n < 1000; ++n) {
+        const std::string to = dir + "/" + stem + ".damaged-" + std::to_string(n) + ext;
+        struct stat st {};
+        if (::lstat(to.c_str(), &st) == 0) {
+            continue;
+        }
+        if (errno != ENOENT) {
+            error = std::strerror(errno);
+            return {};
+        }
+        if (::rename((dir + "/" + name).c_str(), to.c_str()) != 0) {
+            error = std::strerror(errno);
+            return {};
+        }
+        return to;
+    }
+    error = "too many damaged files kept already";
+    return {};
+}
+
+/// Both files of a folder read; with `setAside` (under the lock) a damaged one is renamed aside.
+FolderRead examine(const std::string& dir, bool setAsideDamaged, bool* damagedFound = nullptr) {
+    struct File {
+        const char* name;
+        std::string path;
+        ReadResult read;
+    };
+    File files[] = {{SettingsStore::kFileName, {}, {}}, {SettingsStore::kBackupName, {}, {}}};
+    for (File& f : files) {
+        f.path = dir + "/" + f.name;
+        f.read = settings_file::read(f.path);
+    }
+    const File& main = files[0];
+    const File& backup = files[1];
+
+    FolderRead out;
+    out.mainWhole = main.read.status == ReadStatus::Ok;
+    std::string what; // what was read, for the note
+    if (main.read.status == ReadStatus::Ok) {
+        out.values = main.read.values;
+        what = "read " + main.path;
+    } else if (backup.read.status == ReadStatus::Ok) {
+        out.values = backup.read.values;
+        what = "read its backup " + backup.path;
+    } else {
+        for (const File& f : files) {
+            out.values.insert(f.read.salvaged.begin(), f.read.salvaged.end()); // settings.txt's first
+        }
+        what = "kept the " + std::to_string(out.values.size()) + " settings that still read";
+    }
+    for (const File& f : files) {
+        if (f.read.status == ReadStatus::Unreadable && out.status != ReadStatus::Unreadable) {
+            out.status = ReadStatus::Unreadable;
+            out.path = f.path;
+            out.reason = f.read.reason;
+        }
+    }
+    if (out.status != ReadStatus::Unreadable) {
+        const bool none =
+            main.read.status == ReadStatus::Missing && backup.read.status == ReadStatus::Missing;
+        out.status = none ? ReadStatus::Missing : ReadStatus::Ok;
+    }
+
+    std::string note;
+    for (const File& f : files) {
+        if (f.read.status != ReadStatus::Damaged) {
+            continue;
+        }
+        if (damagedFound) {
+            *damagedFound = true;
+        }
+        note += f.path + " failed its check (" + f.read.reason + ")";
+        if (setAsideDamaged) {
+            std::string error;
+            const std::string to = setAside(dir, f.name, error);
+            note += to.empty() ? ", and could not be set aside (" + error + ")" : ", kept as " + to;
+        } else {
+            note += ", to be set aside at the next save";
+        }
+        note += "; ";
+    }
+    if (note.empty() && main.read.status == ReadStatus::Missing && backup.read.status == ReadStatus::Ok) {
+        note = "no " + main.path + "; ";
+    }
+    if (!note.empty()) {
+        out.note = note + what;
+    }
+    return out;
+}
+
 } // namespace
 
 ReadResult read(const std::string& path) {
@@ -269,7 +366,6 @@ ReadResult read(const std::string& path) {
     if (static_cast<std::uint64_t>(st.st_size) > SettingsStore::kMaxFileSize) {
         ::close(fd);
         r.status = ReadStatus::Damaged;
-        r.tooBig = true;
         r.reason = std::strerror(EFBIG);
         return r;
     }
@@ -294,15 +390,26 @@ ReadResult read(const std::string& path) {
         if (text.size() > SettingsStore::kMaxFileSize) { // grew while we read
             ::close(fd);
             r.status = ReadStatus::Damaged;
-            r.tooBig = true;
             r.reason = std::strerror(EFBIG);
             return r;
         }
     }
     ::close(fd);
+    // An editor that saves CRLF line ends changes nothing the game wrote.
+    if (text.find('\r') != std::string::npos) {
+        std::string lf;
+        lf.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+                lf += text[i];
+            }
+        }
+        text.swap(lf);
+    }
     std::string error;
     if (!SettingsStore::parse(text, r.values, &error)) {
         r.values.clear();
+        r.salvaged = SettingsStore::salvage(text);
         r.status = ReadStatus::Damaged;
         r.reason = error;
         return r;
@@ -311,9 +418,50 @@ ReadResult read(const std::string& path) {
     return r;
 }
 
-WriteResult Writer::write(const std::string& dir, const SettingsStore::Map& values,
-                          const std::set<std::string, std::less<>>& changed) {
-    m_unsaved.insert(changed.begin(), changed.end());
+FolderRead readFolder(const std::string& dir) {
+    bool damaged = false;
+    FolderRead r = examine(dir, false, &damaged);
+    if (!damaged) {
+        return r;
+    }
+    // Renaming without the lock could take away a file another game has just written whole.
+    const FolderLock lock(dir, dir + "/" + SettingsStore::kFileName);
+    return lock.ok() ? examine(dir, true) : r;
+}
+
+namespace {
+
+/// Replaces `dir`/`name` with `text` through a temporary file of our own, synced before the rename.
+WriteResult replace(const std::string& dir, const char* name, const std::string& text) {
+    const std::string path = dir + "/" + name;
+    std::string tmp;
+    const int fd = createTemp(dir, tmp);
+    if (fd < 0) {
+        return {WriteStatus::Failed, failure(path, "cannot create temp file", errno)};
+    }
+    // The temp file must be complete on disk before it replaces the old one.
+    if (!writeAll(fd, text) || !syncFile(fd)) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return {WriteStatus::Failed, failure(path, "cannot write temp file", err)};
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return {WriteStatus::Failed, failure(path, "cannot write temp file", err)};
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return {WriteStatus::Failed, failure(path, "cannot replace file", err)};
+    }
+    return {};
+}
+
+} // namespace
+
+template <typename Merge> WriteResult Writer::update(const std::string& dir, Merge merge) {
     const std::string path = dir + "/" + SettingsStore::kFileName;
     const auto fail = [&](WriteStatus status, std::string message) {
         return WriteResult{status, std::move(message)};
@@ -329,19 +477,17 @@ WriteResult Writer::write(const std::string& dir, const SettingsStore::Map& valu
         return fail(WriteStatus::Failed, failure(path, lock.what(), lock.error()));
     }
 
-    // What is on disk now: another game may have written since this one read the file.
-    const ReadResult disk = read(path);
+    // What is on disk now: another game may have written since this one read the files.
+    const FolderRead disk = examine(dir, true);
     if (disk.status == ReadStatus::Unreadable) {
         return fail(WriteStatus::LeftAlone, "could not save " + path + ": the file there cannot be read (" +
                                                 disk.reason + "), so it is left alone");
     }
-    SettingsStore::Map merged = disk.status == ReadStatus::Ok ? disk.values : SettingsStore::Map{};
-    for (const auto& [key, value] : values) {
-        if (m_unsaved.count(key) != 0 || merged.find(key) == merged.end()) {
-            merged[key] = value;
-        }
+    const std::optional<SettingsStore::Map> merged = merge(disk);
+    if (!merged) {
+        return {WriteStatus::Ok, disk.note};
     }
-    const std::string text = SettingsStore::serialize(merged);
+    const std::string text = SettingsStore::serialize(*merged);
     // Reading refuses a bigger file, so writing one would lose everything at the next start.
     if (text.size() > SettingsStore::kMaxFileSize) {
         return fail(WriteStatus::TooBig, "could not save " + path + ": " + std::to_string(text.size()) +
@@ -353,33 +499,53 @@ WriteResult Writer::write(const std::string& dir, const SettingsStore::Map& valu
     if (lock.exclusive()) {
         removeStaleTemps(dir);
     }
-    std::string tmp;
-    const int fd = createTemp(dir, tmp);
-    if (fd < 0) {
-        return fail(WriteStatus::Failed, failure(path, "cannot create temp file", errno));
-    }
-    // The temp file must be complete on disk before it replaces the old one.
-    if (!writeAll(fd, text) || !syncFile(fd)) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail(WriteStatus::Failed, failure(path, "cannot write temp file", err));
-    }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return fail(WriteStatus::Failed, failure(path, "cannot write temp file", err));
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return fail(WriteStatus::Failed, failure(path, "cannot replace file", err));
+    // settings.txt first: a crash before the backup is replaced leaves the new settings.txt, whole.
+    for (const char* name : {SettingsStore::kFileName, SettingsStore::kBackupName}) {
+        if (WriteResult r = replace(dir, name, text); r.status != WriteStatus::Ok) {
+            return r;
+        }
     }
     if (!syncFolder(dir)) {
         return fail(WriteStatus::Failed, failure(path, "cannot sync folder", errno));
     }
-    m_unsaved.clear();
-    return {};
+    return {WriteStatus::Ok, disk.note};
+}
+
+WriteResult Writer::write(const std::string& dir, const SettingsStore::Map& values,
+                          const std::set<std::string, std::less<>>& changed) {
+    m_unsaved.insert(changed.begin(), changed.end());
+    WriteResult r = update(dir, [&](const FolderRead& disk) {
+        SettingsStore::Map merged = disk.values;
+        for (const auto& [key, value] : values) {
+            if (m_unsaved.count(key) != 0 || merged.find(key) == merged.end()) {
+                merged[key] = value;
+            }
+        }
+        return std::optional<SettingsStore::Map>(std::move(merged));
+    });
+    if (r.status == WriteStatus::Ok) {
+        m_unsaved.clear();
+    }
+    return r;
+}
+
+WriteResult Writer::takeIn(const std::string& dir, const SettingsStore::Map& base,
+                           const SettingsStore::Map& stored, bool* changed) {
+    *changed = false;
+    return update(dir, [&](const FolderRead& disk) -> std::optional<SettingsStore::Map> {
+        SettingsStore::Map merged = stored;
+        for (const auto& [key, value] : disk.values) {
+            const auto b = base.find(key);
+            if (b == base.end() || b->second != value || merged.find(key) == merged.end()) {
+                merged[key] = value;
+            }
+        }
+        if (merged == disk.values && disk.mainWhole) {
+            return std::nullopt;
+        }
+        *changed = true;
+        return merged;
+    });
 }
 
 } // namespace eng::settings_file

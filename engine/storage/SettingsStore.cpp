@@ -51,7 +51,7 @@ bool mustEscape(unsigned char c) {
 }
 
 void logResult(const settings_file::WriteResult& r) {
-    if (r.status != settings_file::WriteStatus::Ok) {
+    if (!r.message.empty()) {
         log::write("settings: %s", r.message.c_str());
     }
 }
@@ -374,28 +374,39 @@ void SettingsStore::load() {
     ++m_reads;
     m_values.clear();
     m_changed.clear();
-    const std::string path = filePath();
-    settings_file::ReadResult r = settings_file::read(path);
+    settings_file::FolderRead r = settings_file::readFolder(dataDir());
+    m_values = std::move(r.values);
     switch (r.status) {
     case settings_file::ReadStatus::Ok:
-        m_values = std::move(r.values);
+    case settings_file::ReadStatus::Damaged:
+        if (!r.note.empty()) {
+            log::write("settings: %s", r.note.c_str());
+        }
         break;
     case settings_file::ReadStatus::Missing:
-        log::write("settings: no saved settings at %s, starting empty", path.c_str());
-        break;
-    case settings_file::ReadStatus::Damaged:
-        if (r.tooBig) {
-            log::write("settings: cannot read %s (%s), starting empty", path.c_str(), r.reason.c_str());
-        } else {
-            log::write("settings: ignoring %s (%s), starting empty", path.c_str(), r.reason.c_str());
-        }
+        log::write("settings: no saved settings at %s, starting empty", filePath().c_str());
         break;
     case settings_file::ReadStatus::Unreadable:
         // It may be the player's progress that only this user may not read: never write over it.
         log::write("settings: cannot read %s (%s), playing from memory and leaving the file alone",
-                   path.c_str(), r.reason.c_str());
+                   r.path.c_str(), r.reason.c_str());
         break;
     }
+}
+
+bool SettingsStore::mergeCopy(const std::string& basePath, const std::string& storedPath) {
+    waitForWrites();
+    bool changed = false;
+    const settings_file::WriteResult r = m_writer->takeIn(dataDir(), settings_file::read(basePath).values,
+                                                          settings_file::read(storedPath).values, &changed);
+    logResult(r);
+    if (r.status != settings_file::WriteStatus::Ok) {
+        return false;
+    }
+    if (changed) {
+        reload();
+    }
+    return true;
 }
 
 bool SettingsStore::flush() {

@@ -15,9 +15,10 @@ class Writer;
 }
 
 /// Key-value store of integers. The file is read once, lazily, on first access (or on reload());
-/// only flush() writes it, atomically (temp file, fsync, rename, fsync of the folder), so a crash
-/// leaves the old or the new contents. A missing or damaged file reads as empty with one log line;
-/// a file that is there but cannot be read is never written over. Several games may share one
+/// only flush() writes it and then its backup, each atomically (temp file, fsync, rename, fsync of
+/// the folder), so a crash leaves the old or the new contents. A damaged file gives way to its
+/// backup, else to the lines of either that still read, and is set aside with one log line; a file
+/// that is there but cannot be read is never written over. Several games may share one
 /// folder: a flush keeps what another wrote to the keys this one has not set (docs/storage.md).
 class SettingsStore {
 public:
@@ -43,6 +44,12 @@ public:
     /// writes on, true means handed to the writer; a failure is logged when it is known (at a later
     /// flush, waitForWrites(), reload() or reset()).
     bool flush();
+
+    /// Takes in a copy of the settings kept elsewhere (the files at `storedPath`, and at
+    /// `basePath` as it was when this game last took it in; a browser's storage): a key this game
+    /// changed since then stays its own, every other key is the copy's, what the copy lacks is kept.
+    /// Written as flush() writes, and memory follows. False, with one log line, when it cannot be.
+    bool mergeCopy(const std::string& basePath, const std::string& storedPath);
 
     /// Called after every flush() written on the calling thread, once the file is in place (a
     /// browser, which has no background writes, then copies the folder to its persistent storage);
@@ -78,6 +85,8 @@ public:
 
     // The file format, exposed for tests and tools.
     static constexpr const char* kFileName = "settings.txt";
+    /// The same contents beside it, written after it by every flush.
+    static constexpr const char* kBackupName = "settings.backup.txt";
     static constexpr const char* kHeader = "trelvask-settings 1";
     /// A settings file is a few hundred bytes; a bigger one than this is neither read nor written.
     static constexpr std::size_t kMaxFileSize = 16u << 20;
@@ -87,6 +96,10 @@ public:
     /// Parses a whole file; false (with `error`, if given, set to the reason) on anything but a
     /// complete, valid file.
     [[nodiscard]] static bool parse(std::string_view text, Map& out, std::string* error);
+    /// What a file that fails parse() still holds: the whole file when its end line shows which one
+    /// bit flipped, else every line that ends in a newline and reads as a key and a value (a key's
+    /// first such line).
+    [[nodiscard]] static Map salvage(std::string_view text);
     /// Percent-encoding of a key so that any bytes survive a line of `key=value`.
     [[nodiscard]] static std::string escapeKey(std::string_view key);
     [[nodiscard]] static bool unescapeKey(std::string_view text, std::string& out);

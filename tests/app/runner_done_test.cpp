@@ -75,7 +75,7 @@ TEST(RunnerFirstRun, ASecondRunOnTheSameFolderWritesNothing) {
     EXPECT_EQ(events(second, "scene").size(), 2u);
 }
 
-// The store is read at launch, under the trace: its one line about the file is a log record too,
+// The store is read at launch, under the trace: its one line about the files is a log record too,
 // for a damaged file as for a missing one, and --verbose echoes it once.
 TEST(RunnerStore, TheStoresLineAboutItsFileIsInTheTrace) {
     struct Case {
@@ -84,7 +84,7 @@ TEST(RunnerStore, TheStoresLineAboutItsFileIsInTheTrace) {
         const char* line;
     };
     const Case cases[] = {
-        {"damaged", "trelvask-settings 1\ntemp=1\nlevel_op", "settings: ignoring "},
+        {"damaged", "trelvask-settings 1\ntemp=1\nlevel_op", "failed its check (cut short)"},
         {"missing", nullptr, "settings: no saved settings at "},
     };
     for (const Case& c : cases) {
@@ -97,7 +97,8 @@ TEST(RunnerStore, TheStoresLineAboutItsFileIsInTheTrace) {
         ASSERT_EQ(r.status, 0) << c.label << ": " << r.err;
         int inTrace = 0;
         for (const auto& l : events(r, "log")) {
-            inTrace += field(l, "text").rfind(c.line, 0) == 0 ? 1 : 0;
+            const std::string text = field(l, "text");
+            inTrace += text.rfind("settings: ", 0) == 0 && text.find(c.line) != std::string::npos ? 1 : 0;
         }
         EXPECT_EQ(inTrace, 1) << c.label;
         std::size_t echoed = 0;

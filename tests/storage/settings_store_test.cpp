@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -64,6 +66,7 @@ protected:
         fs::remove_all(m_dir, ec);
     }
     [[nodiscard]] fs::path file() const { return m_dir / "settings.txt"; }
+    [[nodiscard]] fs::path backup() const { return m_dir / "settings.backup.txt"; }
     /// Temporary files of the store left in the folder.
     [[nodiscard]] int tempFiles() const {
         int n = 0;
@@ -207,6 +210,7 @@ TEST_F(StoreFixture, ReloadDropsUnflushedValuesAndResetTouchesNoFile) {
 
     store.setInteger("temp", 9);
     fs::remove(file());
+    fs::remove(backup());
     eng::log::Capture cap;
     store.reset();
     EXPECT_TRUE(cap.lines().empty());
@@ -243,30 +247,56 @@ TEST(StoreInstance, IsOneSharedObject) {
 
 // --- damaged files ---------------------------------------------------------------------------------
 
-TEST_F(StoreFixture, FileCutShortAtAnyByteReadsEmptyWithExactlyOneLogLine) {
+/// Files named "<stem>.damaged-<n>.txt" in the folder, by name, with their bytes.
+std::map<std::string, std::string> setAside(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".damaged-") != std::string::npos) {
+            out[name] = readText(e.path());
+        }
+    }
+    return out;
+}
+
+TEST_F(StoreFixture, FileCutShortAtAnyByteKeepsOnlyItsWholeLinesWithOneLogLine) {
     store.setInteger("temp", 1);
     store.setInteger("level_open", INT_MIN);
     store.setInteger("odd = key\n", 123456);
     ASSERT_TRUE(store.flush());
     const std::string full = readText(file());
     ASSERT_GT(full.size(), 40u);
+    const eng::SettingsStore::Map all = {{"level_open", INT_MIN}, {"odd = key\n", 123456}, {"temp", 1}};
 
-    for (std::size_t n = 0; n < full.size(); ++n) {
-        writeText(file(), std::string_view(full).substr(0, n));
-        eng::log::Capture cap;
-        store.reload();
-        EXPECT_EQ(store.size(), 0u) << "cut at " << n;
-        EXPECT_EQ(cap.lines().size(), 1u) << "cut at " << n;
+    for (const bool withBackup : {false, true}) {
+        for (std::size_t n = 0; n < full.size(); ++n) {
+            writeText(file(), std::string_view(full).substr(0, n));
+            if (withBackup) {
+                writeText(backup(), full);
+            } else {
+                fs::remove(backup());
+            }
+            eng::log::Capture cap;
+            store.reload();
+            EXPECT_EQ(cap.lines().size(), 1u) << "cut at " << n;
+            if (withBackup) {
+                EXPECT_EQ(store.size(), 3u) << "cut at " << n;
+            }
+            // "level_open=-2147483648" cut short would read as a smaller number: never kept.
+            for (const auto& [key, value] : all) {
+                EXPECT_EQ(store.getInteger(key, value), value) << "cut at " << n;
+            }
+            EXPECT_FALSE(fs::exists(file())) << "set aside, cut at " << n;
+        }
     }
-    writeText(file(), full);
-    store.reload();
-    EXPECT_EQ(store.size(), 3u);
+    EXPECT_EQ(setAside(m_dir).size(), 2 * full.size());
 }
 
 struct BadFile {
     const char* label;
     std::string text;
     const char* reason; // named in the log line
+    eng::SettingsStore::Map kept;
 };
 // Named by label, so test output never dumps the raw bytes (padding included).
 void PrintTo(const BadFile& c, std::ostream* os) {
@@ -275,66 +305,248 @@ void PrintTo(const BadFile& c, std::ostream* os) {
 
 class StoreBadFile : public StoreFixture, public ::testing::WithParamInterface<BadFile> {};
 
-TEST_P(StoreBadFile, ReadsEmptyWithOneLogLineAndNextFlushReplacesIt) {
+// With no backup: the lines that still read are kept, the file is set aside byte for byte, and the
+// next flush writes both files whole.
+TEST_P(StoreBadFile, KeepsWhatStillReadsSetsItAsideWithOneLogLine) {
     writeText(file(), GetParam().text);
     {
         eng::log::Capture cap;
-        EXPECT_EQ(store.size(), 0u);
-        EXPECT_EQ(cap.lines().size(), 1u);
+        EXPECT_EQ(store.size(), GetParam().kept.size());
+        ASSERT_EQ(cap.lines().size(), 1u);
         EXPECT_EQ(cap.countContaining("settings:"), 1);
-        EXPECT_EQ(cap.countContaining(GetParam().reason), 1) << (cap.lines().empty() ? "" : cap.lines()[0]);
+        EXPECT_EQ(cap.countContaining(GetParam().reason), 1) << cap.lines()[0];
+        EXPECT_EQ(cap.countContaining("kept as"), 1) << cap.lines()[0];
     }
+    for (const auto& [key, value] : GetParam().kept) {
+        EXPECT_EQ(store.getInteger(key, -1), value) << key;
+    }
+    EXPECT_EQ(setAside(m_dir),
+              (std::map<std::string, std::string>{{"settings.damaged-1.txt", GetParam().text}}));
     store.setInteger("temp", 1);
     ASSERT_TRUE(store.flush());
+    EXPECT_EQ(readText(backup()), readText(file()));
     eng::SettingsStore fresh;
-    EXPECT_EQ(fresh.size(), 1u);
+    eng::log::Capture cap;
     EXPECT_EQ(fresh.getInteger("temp"), 1);
+    EXPECT_TRUE(cap.lines().empty()) << "both files whole again";
 }
 
 const std::string kHead = "trelvask-settings 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Damaged, StoreBadFile,
-    ::testing::Values(BadFile{"empty", "", "empty file"},
-                      BadFile{"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0garbage", 18), "cut short"},
-                      BadFile{"other_program", "[settings]\ntemp=1\n", "no end line"},
-                      BadFile{"bad_header", seal("trelvask-settings 2\ntemp=1\n", 1), "bad header"},
-                      BadFile{"no_header", seal("temp=1\n", 1), "bad header"},
-                      BadFile{"header_only_no_end", kHead, "no end line"},
-                      BadFile{"duplicate_key", seal(kHead + "temp=1\ntemp=2\n", 2), "duplicate key"},
-                      BadFile{"duplicate_after_unescape", seal(kHead + "%61=1\na=2\n", 2), "duplicate key"},
-                      BadFile{"value_above_int", seal(kHead + "temp=2147483648\n", 1), "value out of range"},
-                      BadFile{"value_below_int", seal(kHead + "temp=-2147483649\n", 1), "value out of range"},
-                      BadFile{"value_not_number", seal(kHead + "temp=12a\n", 1), "bad value"},
-                      BadFile{"value_empty", seal(kHead + "temp=\n", 1), "bad value"},
-                      BadFile{"value_plus", seal(kHead + "temp=+1\n", 1), "bad value"},
-                      BadFile{"line_without_equals", seal(kHead + "temp\n", 1), "bad line"},
-                      BadFile{"blank_line", seal(kHead + "\ntemp=1\n", 1), "bad line"},
-                      BadFile{"bad_escape", seal(kHead + "te%4=1\n", 1), "bad key"},
-                      BadFile{"bad_escape_hex", seal(kHead + "t%GG=1\n", 1), "bad key"},
-                      BadFile{"raw_control_in_key", seal(kHead + "t\tx=1\n", 1), "bad key"},
-                      BadFile{"wrong_count", seal(kHead + "temp=1\n", 2), "wrong key count"},
-                      BadFile{"checksum_mismatch", kHead + "temp=1\nend 1 00000000\n", "checksum mismatch"},
-                      BadFile{"flipped_byte",
-                              [] {
-                                  std::string s = seal(kHead + "temp=1\n", 1);
-                                  s[kHead.size() + 5] = '7';
-                                  return s;
-                              }(),
-                              "checksum mismatch"},
-                      BadFile{"crlf",
-                              [] {
-                                  std::string s = seal(kHead + "temp=1\n", 1);
-                                  // A char at an iterator, not a string at an index: g++ 12 warns
-                                  // falsely (-Wrestrict) on the latter when optimising.
-                                  s.insert(s.end() - 1, '\r');
-                                  return s;
-                              }(),
-                              "bad end line"},
-                      BadFile{"data_after_end", seal(kHead + "temp=1\n", 1) + "x=1\n", "no end line"},
-                      BadFile{"end_line_twice", seal(kHead + "temp=1\n", 1) + seal(kHead + "temp=1\n", 1),
-                              "checksum mismatch"}),
+    ::testing::Values(
+        BadFile{"empty", "", "empty file", {}},
+        BadFile{"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0garbage", 18), "cut short", {}},
+        BadFile{"other_program", "[settings]\ntemp=1\n", "no end line", {{"temp", 1}}},
+        BadFile{"bad_header", seal("trelvask-settings 2\ntemp=1\n", 1), "bad header", {{"temp", 1}}},
+        BadFile{"no_header", seal("temp=1\n", 1), "bad header", {{"temp", 1}}},
+        BadFile{"header_only_no_end", kHead, "no end line", {}},
+        BadFile{"duplicate_key", seal(kHead + "temp=1\ntemp=2\n", 2), "duplicate key", {{"temp", 1}}},
+        BadFile{"duplicate_after_unescape", seal(kHead + "%61=1\na=2\n", 2), "duplicate key", {{"a", 1}}},
+        BadFile{
+            "value_above_int", seal(kHead + "temp=2147483648\nx=1\n", 2), "value out of range", {{"x", 1}}},
+        BadFile{"value_below_int", seal(kHead + "temp=-2147483649\n", 1), "value out of range", {}},
+        BadFile{"value_not_number", seal(kHead + "temp=12a\n", 1), "bad value", {}},
+        BadFile{"value_empty", seal(kHead + "temp=\n", 1), "bad value", {}},
+        BadFile{"value_plus", seal(kHead + "temp=+1\n", 1), "bad value", {}},
+        BadFile{"line_without_equals", seal(kHead + "temp\nx=2\n", 2), "bad line", {{"x", 2}}},
+        BadFile{"blank_line", seal(kHead + "\ntemp=1\n", 1), "bad line", {{"temp", 1}}},
+        BadFile{"bad_escape", seal(kHead + "te%4=1\n", 1), "bad key", {}},
+        BadFile{"bad_escape_hex", seal(kHead + "t%GG=1\n", 1), "bad key", {}},
+        BadFile{"raw_control_in_key", seal(kHead + "t\tx=1\n", 1), "bad key", {}},
+        BadFile{"wrong_count", seal(kHead + "temp=1\n", 2), "wrong key count", {{"temp", 1}}},
+        BadFile{"checksum_mismatch", kHead + "temp=1\nend 1 00000000\n", "checksum mismatch", {{"temp", 1}}},
+        BadFile{"changed_by_hand",
+                seal(kHead + "temp=1\n", 1).replace(kHead.size() + 5, 1, "7"),
+                "checksum mismatch",
+                {{"temp", 7}}},
+        BadFile{
+            "data_after_end", seal(kHead + "temp=1\n", 1) + "x=1\n", "no end line", {{"temp", 1}, {"x", 1}}},
+        BadFile{"end_line_twice",
+                seal(kHead + "temp=1\n", 1) + seal(kHead + "temp=1\n", 1),
+                "checksum mismatch",
+                {{"temp", 1}}}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.label); });
+
+// What a player's folder may hold after a fault: a first run's progress with level 2 unlocked,
+// written by this build (both files) or by one that wrote settings.txt alone, then damaged.
+struct Damage {
+    const char* label;
+    /// Changes the files' bytes; nullopt is no file.
+    std::function<void(std::optional<std::string>& main, std::optional<std::string>& backup)> apply;
+    /// Names of the files expected set aside ("settings" and/or "settings.backup").
+    std::vector<std::string> aside;
+};
+void PrintTo(const Damage& c, std::ostream* os) {
+    *os << c.label;
+}
+
+/// `text` with bit `bit` of byte `at` flipped.
+std::string flipped(std::string text, std::size_t at, int bit) {
+    text[at] = static_cast<char>(text[at] ^ (1 << bit));
+    return text;
+}
+/// The offset of `part` in `text`.
+std::size_t at(const std::string& text, const char* part) {
+    return text.find(part);
+}
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return out;
+}
+
+class StoreDamage : public StoreFixture, public ::testing::WithParamInterface<Damage> {};
+
+const eng::SettingsStore::Map kProgress = {
+    {"chack_lock_level", 2}, {"level_open", 1}, {"set_language", 4}, {"temp", 1}};
+
+TEST_P(StoreDamage, TheUnlockStaysAndTheDamagedFileIsKeptAside) {
+    for (const auto& [key, value] : kProgress) {
+        store.setInteger(key, value);
+    }
+    ASSERT_TRUE(store.flush());
+    std::optional<std::string> main = readText(file());
+    std::optional<std::string> copy = readText(backup());
+    ASSERT_EQ(main, copy);
+    GetParam().apply(main, copy);
+    fs::remove(file());
+    fs::remove(backup());
+    if (main) {
+        writeText(file(), *main);
+    }
+    if (copy) {
+        writeText(backup(), *copy);
+    }
+    std::map<std::string, std::string> expectAside;
+    for (const std::string& stem : GetParam().aside) {
+        expectAside[stem + ".damaged-1.txt"] = stem == "settings" ? *main : *copy;
+    }
+
+    eng::SettingsStore next; // the next launch
+    eng::log::Capture cap;
+    EXPECT_EQ(next.getInteger("chack_lock_level"), 2);
+    EXPECT_EQ(cap.lines().size(), expectAside.empty() && main ? 0u : 1u);
+    EXPECT_EQ(setAside(m_dir), expectAside);
+    // The launch's first-run seeding flushes at once: the files it writes hold the unlock.
+    if (next.getInteger("temp") != 1) {
+        next.setInteger("temp", 1);
+        next.setInteger("level_open", 1);
+    }
+    ASSERT_TRUE(next.flush());
+    eng::SettingsStore::Map onDisk;
+    std::string error;
+    ASSERT_TRUE(eng::SettingsStore::parse(readText(file()), onDisk, &error)) << error;
+    EXPECT_EQ(onDisk.at("chack_lock_level"), 2);
+    EXPECT_EQ(readText(backup()), readText(file()));
+    EXPECT_EQ(setAside(m_dir), expectAside) << "a set-aside file is never written over";
+}
+
+using Files = std::optional<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StoreDamage,
+    ::testing::Values(
+        Damage{"bit_flipped_in_the_unlock_line",
+               [](Files& m, Files&) { m = flipped(*m, at(*m, "=2") + 1, 0); }, // 2 reads 3
+               {"settings"}},
+        Damage{"bit_flipped_in_the_temp_line",
+               [](Files& m, Files&) { m = flipped(*m, at(*m, "temp") + 1, 3); },
+               {"settings"}},
+        Damage{"truncated", [](Files& m, Files&) { m = m->substr(0, m->size() / 2); }, {"settings"}},
+        Damage{"truncated_to_nothing", [](Files& m, Files&) { m = ""; }, {"settings"}},
+        Damage{"crlf_line_ends", [](Files& m, Files&) { m = crlf(*m); }, {}},
+        Damage{"editor_resave_crlf_no_last_newline",
+               [](Files& m, Files&) {
+                   m = crlf(*m);
+                   m->resize(m->size() - 2);
+               },
+               {"settings"}},
+        Damage{"editor_resave_with_bom", [](Files& m, Files&) { m = "\xEF\xBB\xBF" + *m; }, {"settings"}},
+        Damage{"backup_damaged",
+               [](Files&, Files& b) { b = flipped(*b, at(*b, "level_open"), 6); },
+               {"settings.backup"}},
+        Damage{"backup_missing_main_damaged_old_build",
+               [](Files& m, Files& b) {
+                   m = flipped(*m, at(*m, "=2") + 1, 1);
+                   b.reset();
+               },
+               {"settings"}},
+        Damage{"old_build_editor_resave",
+               [](Files& m, Files& b) {
+                   m = crlf(*m) + "\r\n";
+                   b.reset();
+               },
+               {"settings"}},
+        Damage{"main_missing", [](Files& m, Files&) { m.reset(); }, {}},
+        Damage{"main_missing_backup_truncated",
+               [](Files& m, Files& b) {
+                   m.reset();
+                   b = b->substr(0, at(*b, "level_open"));
+               },
+               {"settings.backup"}},
+        // Two bits each, so neither file can be put right whole: their lines together still hold.
+        Damage{"both_damaged",
+               [](Files& m, Files& b) {
+                   m = flipped(flipped(*m, at(*m, "temp=") + 4, 0), at(*m, "level_open=") + 10, 0);
+                   b = flipped(flipped(*b, at(*b, "set_language=") + 12, 0), at(*b, "end "), 5);
+               },
+               {"settings", "settings.backup"}},
+        Damage{"both_replaced_by_another_program",
+               [](Files& m, Files& b) {
+                   m = "[settings]\nchack_lock_level=2\n";
+                   b = std::string("\0\0\0\0", 4);
+               },
+               {"settings", "settings.backup"}}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.label); });
+
+// Wherever one bit flips, in the file of either build, the whole file is put right: its CRC-32 says
+// which bit it was.
+TEST_F(StoreFixture, AFlippedBitAnywhereInSettingsTxtCostsNothing) {
+    for (const auto& [key, value] : kProgress) {
+        store.setInteger(key, value);
+    }
+    ASSERT_TRUE(store.flush());
+    const std::string full = readText(file());
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            fs::remove(backup());
+            const std::string damaged = flipped(full, i, bit);
+            writeText(file(), damaged);
+            eng::log::Capture cap;
+            store.reload();
+            const auto aside = setAside(m_dir);
+            ASSERT_EQ(cap.lines().size(), 1u) << i << ":" << bit;
+            EXPECT_EQ(store.size(), kProgress.size()) << i << ":" << bit;
+            for (const auto& [key, value] : kProgress) {
+                EXPECT_EQ(store.getInteger(key, -1), value) << key << " " << i << ":" << bit;
+            }
+            ASSERT_EQ(aside.size(), 1u) << i << ":" << bit;
+            EXPECT_EQ(aside.begin()->second, damaged) << i << ":" << bit;
+            fs::remove(m_dir / aside.begin()->first);
+        }
+    }
+}
+
+TEST_F(StoreFixture, ANewBuildsFileIsTodaysFormatAndItsBackupTheSameBytes) {
+    store.setInteger("chack_lock_level", 2);
+    store.setInteger("temp", 1);
+    ASSERT_TRUE(store.flush());
+    const std::string text = readText(file());
+    EXPECT_EQ(text, seal(kHead + "chack_lock_level=2\ntemp=1\n", 2));
+    EXPECT_EQ(readText(backup()), text);
+    // What a build that writes settings.txt alone saved later is read as it is: a backup is read
+    // only when settings.txt fails its check.
+    const std::string older = seal(kHead + "chack_lock_level=2\nset_language=3\ntemp=1\n", 3);
+    writeText(file(), older);
+    eng::SettingsStore next;
+    eng::log::Capture cap;
+    EXPECT_EQ(next.getInteger("set_language"), 3);
+    EXPECT_TRUE(cap.lines().empty());
+}
 
 TEST_F(StoreFixture, ADirectoryInPlaceOfTheFileReadsEmptyWithOneLogLine) {
     fs::create_directory(file());

@@ -111,9 +111,6 @@ public:
 
     /// The page's storage may log and merge from now on (the trace, if any, is attached).
     void storageStarted();
-    /// Merges the browser's stored settings file into the game's own one (docs/web.md, "Saved
-    /// progress"); false, with one line, when the result cannot be written.
-    static bool mergeStored(const std::string& basePath, const std::string& storedPath);
 
 private:
     /// More fingers than any screen reports.

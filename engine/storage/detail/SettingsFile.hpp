@@ -1,51 +1,82 @@
-// The settings file on disk: reading it without blocking, and replacing it under the folder's lock.
+// The settings files on disk: reading them without blocking, and replacing them under the folder's lock.
 #pragma once
 
 #include "storage/SettingsStore.hpp"
 
+#include <optional>
 #include <set>
 #include <string>
 
 namespace eng::settings_file {
 
 enum class ReadStatus {
-    Ok,         ///< a whole, valid file
+    Ok,         ///< a whole, valid file (CRLF line ends read as LF)
     Missing,    ///< no file (or no folder)
-    Damaged,    ///< read, but not a valid file of ours (or too big): the next write replaces it
+    Damaged,    ///< read, but it fails its check (or is too big): it is set aside, never written over
     Unreadable, ///< there, but it may not be read or is no regular file: it is never written over
 };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Missing;
     SettingsStore::Map values;
+    /// Damaged: what it still holds (SettingsStore::salvage).
+    SettingsStore::Map salvaged;
     /// Why, for the log line: strerror text, "not a regular file", or the parser's reason.
     std::string reason;
-    /// Damaged because it is bigger than a settings file may be (SettingsStore::kMaxFileSize).
-    bool tooBig = false;
 };
 
 /// Reads `path` without blocking (a FIFO or a device in its place is refused, never waited on).
 [[nodiscard]] ReadResult read(const std::string& path);
 
+/// What a folder's settings read as: settings.txt if it holds, else its backup, else every line of
+/// either that still reads (settings.txt's first).
+struct FolderRead {
+    /// Ok: `values` hold (from either file, or what damaged files still hold); Missing: neither
+    /// file is there; Unreadable: one of them is there but cannot be read (`path`, `reason`).
+    ReadStatus status = ReadStatus::Missing;
+    SettingsStore::Map values;
+    /// settings.txt itself read whole.
+    bool mainWhole = false;
+    std::string path;
+    std::string reason;
+    /// When a file was damaged or missing: the one log line after "settings: ", saying what was read
+    /// and where the damaged file was set aside.
+    std::string note;
+};
+
+/// Reads the folder. A file that fails its check is renamed aside under the folder's lock (taken
+/// here only then), so a game writing it meanwhile is never undone.
+[[nodiscard]] FolderRead readFolder(const std::string& dir);
+
 enum class WriteStatus { Ok, Failed, LeftAlone, TooBig };
 
 struct WriteResult {
     WriteStatus status = WriteStatus::Ok;
-    /// The log line's text after "settings: " when it did not work.
+    /// The log line's text after "settings: ": why it did not work, or (Ok) that a damaged file
+    /// found on the way was set aside.
     std::string message;
 };
 
-/// Writes the settings file of one folder, one flush after another. Each write takes the folder's
-/// lock, reads the file again, keeps what it holds for every key this process has not changed
-/// since its last successful write, and replaces the file through a temporary file of its own.
-/// Not thread-safe: one thread at a time (the game's, or the background writer's).
+/// Writes the settings files of one folder, one flush after another. Each write takes the folder's
+/// lock, reads the files again, keeps what they hold for every key this process has not changed
+/// since its last successful write, and replaces settings.txt and then its backup, each through a
+/// temporary file of its own. Not thread-safe: one thread at a time (the game's, or the background
+/// writer's).
 class Writer {
 public:
     /// `values` is the whole store in memory, `changed` the keys set since the last handover.
     [[nodiscard]] WriteResult write(const std::string& dir, const SettingsStore::Map& values,
                                     const std::set<std::string, std::less<>>& changed);
+    /// Takes in a copy of the settings kept elsewhere (a browser's storage): `stored` now, `base`
+    /// when this game last took it in. A key whose value on disk differs from `base` is this game's
+    /// own; every other key is the copy's, and what the copy lacks is kept. `*changed` tells whether
+    /// the files were rewritten.
+    [[nodiscard]] WriteResult takeIn(const std::string& dir, const SettingsStore::Map& base,
+                                     const SettingsStore::Map& stored, bool* changed);
 
 private:
+    template <typename Merge> WriteResult update(const std::string& dir, Merge merge);
+
     /// Changed keys not on disk yet (a failed write keeps them for the next one).
     std::set<std::string, std::less<>> m_unsaved;
 };
