@@ -275,7 +275,7 @@ std::string setAside(const std::string& dir, const std::string& name, std::strin
 }
 
 /// Both files of a folder read; with `setAside` (under the lock) a damaged one is renamed aside.
-FolderRead examine(const std::string& dir, bool setAsideDamaged, bool* damagedFound = nullptr) {
+FolderRead examine(const std::string& dir, bool setAsideDamaged) {
     struct File {
         const char* name;
         std::string path;
@@ -322,9 +322,7 @@ FolderRead examine(const std::string& dir, bool setAsideDamaged, bool* damagedFo
         if (f.read.status != ReadStatus::Damaged) {
             continue;
         }
-        if (damagedFound) {
-            *damagedFound = true;
-        }
+        out.damaged = true;
         note += f.path + " failed its check (" + f.read.reason + ")";
         if (setAsideDamaged) {
             std::string error;
@@ -419,14 +417,7 @@ ReadResult read(const std::string& path) {
 }
 
 FolderRead readFolder(const std::string& dir) {
-    bool damaged = false;
-    FolderRead r = examine(dir, false, &damaged);
-    if (!damaged) {
-        return r;
-    }
-    // Renaming without the lock could take away a file another game has just written whole.
-    const FolderLock lock(dir, dir + "/" + SettingsStore::kFileName);
-    return lock.ok() ? examine(dir, true) : r;
+    return examine(dir, false);
 }
 
 namespace {
@@ -530,21 +521,22 @@ WriteResult Writer::write(const std::string& dir, const SettingsStore::Map& valu
 }
 
 WriteResult Writer::takeIn(const std::string& dir, const SettingsStore::Map& base,
-                           const SettingsStore::Map& stored, bool* changed) {
-    *changed = false;
-    return update(dir, [&](const FolderRead& disk) -> std::optional<SettingsStore::Map> {
-        SettingsStore::Map merged = stored;
-        for (const auto& [key, value] : disk.values) {
-            const auto b = base.find(key);
-            if (b == base.end() || b->second != value || merged.find(key) == merged.end()) {
-                merged[key] = value;
-            }
+                           const SettingsStore::Map& stored, const SettingsStore::Map& mine,
+                           SettingsStore::Map* merged, bool* written) {
+    *merged = stored;
+    for (const auto& [key, value] : mine) {
+        const auto b = base.find(key);
+        if (b == base.end() || b->second != value || merged->find(key) == merged->end()) {
+            (*merged)[key] = value;
         }
-        if (merged == disk.values && disk.mainWhole) {
+    }
+    *written = false;
+    return update(dir, [&](const FolderRead& disk) -> std::optional<SettingsStore::Map> {
+        if (*merged == disk.values && disk.mainWhole) {
             return std::nullopt;
         }
-        *changed = true;
-        return merged;
+        *written = true;
+        return *merged;
     });
 }
 

@@ -379,7 +379,16 @@ void SettingsStore::load() {
     switch (r.status) {
     case settings_file::ReadStatus::Ok:
     case settings_file::ReadStatus::Damaged:
-        if (!r.note.empty()) {
+        if (r.damaged) {
+            // What was recovered goes back to disk at once, the damaged file aside: a run that never
+            // saves must not leave the next launch with less. No flush is in flight here (the first
+            // access, or reload() after waiting), so the writer is this thread's.
+            const settings_file::WriteResult w = m_writer->write(dataDir(), m_values, {});
+            if (w.status != settings_file::WriteStatus::Ok) {
+                log::write("settings: %s", r.note.c_str());
+            }
+            logResult(w);
+        } else if (!r.note.empty()) {
             log::write("settings: %s", r.note.c_str());
         }
         break;
@@ -396,14 +405,17 @@ void SettingsStore::load() {
 
 bool SettingsStore::mergeCopy(const std::string& basePath, const std::string& storedPath) {
     waitForWrites();
-    bool changed = false;
-    const settings_file::WriteResult r = m_writer->takeIn(dataDir(), settings_file::read(basePath).values,
-                                                          settings_file::read(storedPath).values, &changed);
+    ensureLoaded();
+    Map merged;
+    bool written = false;
+    const settings_file::WriteResult r =
+        m_writer->takeIn(dataDir(), settings_file::read(basePath).values,
+                         settings_file::read(storedPath).values, m_values, &merged, &written);
     logResult(r);
     if (r.status != settings_file::WriteStatus::Ok) {
         return false;
     }
-    if (changed) {
+    if (written || merged != m_values) {
         reload();
     }
     return true;

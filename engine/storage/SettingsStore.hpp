@@ -46,9 +46,10 @@ public:
     bool flush();
 
     /// Takes in a copy of the settings kept elsewhere (the files at `storedPath`, and at
-    /// `basePath` as it was when this game last took it in; a browser's storage): a key this game
-    /// changed since then stays its own, every other key is the copy's, what the copy lacks is kept.
-    /// Written as flush() writes, and memory follows. False, with one log line, when it cannot be.
+    /// `basePath` as it was when this game last took it in; a browser's storage): a key whose value
+    /// in memory differs from the base stays this game's own, every other key is the copy's, what
+    /// the copy lacks is kept. Written as flush() writes (when the files differ), and memory follows. False,
+    /// with one log line, when it cannot be.
     bool mergeCopy(const std::string& basePath, const std::string& storedPath);
 
     /// Called after every flush() written on the calling thread, once the file is in place (a

@@ -1,5 +1,6 @@
 // The settings store under crashes: a writer killed at random moments during its flushes always
-// leaves a file that reads back as one whole generation it wrote, the old one or a newer one.
+// leaves a file that reads back as one whole generation it wrote, the old one or a newer one, and a
+// backup that is whole too.
 #include "storage/SettingsStore.hpp"
 
 #include "core/Log.hpp"
@@ -117,7 +118,9 @@ TEST_F(StoreCrash, WriterKilledAtRandomMomentsLeavesTheOldOrANewGenerationEveryT
     // Most kills land inside the flush loop; a few before its first write.
     std::uniform_int_distribution<int> delayUs(0, 4000);
     const fs::path file = m_dir / eng::SettingsStore::kFileName;
+    const fs::path backup = m_dir / eng::SettingsStore::kBackupName;
     int last = 1;
+    int lastBackup = 1;
     int midFlush = 0;
     int advanced = 0;
     for (int i = 0; i < kKills; ++i) {
@@ -143,6 +146,10 @@ TEST_F(StoreCrash, WriterKilledAtRandomMomentsLeavesTheOldOrANewGenerationEveryT
         const int g = generationOf(readText(file));
         ASSERT_GE(g, last) << "kill " << i << " left a file that is neither the old generation " << last
                            << " nor a newer whole one";
+        // The backup is written after settings.txt: whole, never older than before, never newer.
+        const int b = generationOf(readText(backup));
+        ASSERT_TRUE(b >= lastBackup && b <= g) << "kill " << i << ": backup " << b << ", file " << g;
+        lastBackup = b;
         advanced += g > last ? 1 : 0;
         midFlush += tempFiles() > 0 ? 1 : 0;
         last = g;

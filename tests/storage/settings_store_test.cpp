@@ -286,7 +286,11 @@ TEST_F(StoreFixture, FileCutShortAtAnyByteKeepsOnlyItsWholeLinesWithOneLogLine) 
             for (const auto& [key, value] : all) {
                 EXPECT_EQ(store.getInteger(key, value), value) << "cut at " << n;
             }
-            EXPECT_FALSE(fs::exists(file())) << "set aside, cut at " << n;
+            // Set aside, and what was kept written whole at once.
+            eng::SettingsStore::Map onDisk;
+            std::string error;
+            EXPECT_TRUE(eng::SettingsStore::parse(readText(file()), onDisk, &error)) << "cut at " << n;
+            EXPECT_EQ(onDisk.size(), store.size()) << "cut at " << n;
         }
     }
     EXPECT_EQ(setAside(m_dir).size(), 2 * full.size());
@@ -305,8 +309,8 @@ void PrintTo(const BadFile& c, std::ostream* os) {
 
 class StoreBadFile : public StoreFixture, public ::testing::WithParamInterface<BadFile> {};
 
-// With no backup: the lines that still read are kept, the file is set aside byte for byte, and the
-// next flush writes both files whole.
+// With no backup: the lines that still read are kept, the file is set aside byte for byte, and
+// both files are written whole at once.
 TEST_P(StoreBadFile, KeepsWhatStillReadsSetsItAsideWithOneLogLine) {
     writeText(file(), GetParam().text);
     {
@@ -322,12 +326,11 @@ TEST_P(StoreBadFile, KeepsWhatStillReadsSetsItAsideWithOneLogLine) {
     }
     EXPECT_EQ(setAside(m_dir),
               (std::map<std::string, std::string>{{"settings.damaged-1.txt", GetParam().text}}));
-    store.setInteger("temp", 1);
-    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(readText(file()), eng::SettingsStore::serialize(GetParam().kept));
     EXPECT_EQ(readText(backup()), readText(file()));
     eng::SettingsStore fresh;
     eng::log::Capture cap;
-    EXPECT_EQ(fresh.getInteger("temp"), 1);
+    EXPECT_EQ(fresh.size(), GetParam().kept.size());
     EXPECT_TRUE(cap.lines().empty()) << "both files whole again";
 }
 
@@ -854,6 +857,90 @@ TEST_F(StoreFixture, AKeyWhoseFlushFailedStillWinsAtTheNextFlush) {
     ASSERT_TRUE(a.flush());
     EXPECT_EQ(eng::SettingsStore().getInteger("set_language"), 5);
 }
+
+// --- a copy kept elsewhere (a browser's storage) ------------------------------------------------------
+
+struct CopyCase {
+    const char* label;
+    std::string own; ///< settings.txt's bytes
+    std::optional<eng::SettingsStore::Map> base, stored;
+    eng::SettingsStore::Map expected;
+    bool rewritten;
+};
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class StoreCopy : public StoreFixture, public ::testing::WithParamInterface<CopyCase> {};
+
+// A key this game changed since it last took the copy in is its own; every other key is the copy's;
+// what the copy lacks is kept. Written by the same writer as a flush, both files, and memory follows.
+TEST_P(StoreCopy, TakesInWhatTheCopyHoldsAndKeepsItsOwnChanges) {
+    const CopyCase& c = GetParam();
+    writeText(file(), c.own);
+    const fs::path base = m_dir / "base";
+    const fs::path stored = m_dir / "stored";
+    if (c.base) {
+        writeText(base, eng::SettingsStore::serialize(*c.base));
+    }
+    if (c.stored) {
+        writeText(stored, eng::SettingsStore::serialize(*c.stored));
+    }
+    (void)store.size();
+    const unsigned reads = store.reads();
+    const std::string before = readText(file());
+    ASSERT_TRUE(store.mergeCopy(base.string(), stored.string()));
+    for (const auto& [key, value] : c.expected) {
+        EXPECT_EQ(store.getInteger(key, -1), value) << key;
+    }
+    EXPECT_EQ(store.size(), c.expected.size());
+    EXPECT_EQ(store.reads() != reads, c.rewritten) << "memory follows a rewritten file";
+    if (c.rewritten) {
+        EXPECT_EQ(readText(file()), eng::SettingsStore::serialize(c.expected));
+        EXPECT_EQ(readText(backup()), readText(file()));
+    } else {
+        EXPECT_EQ(readText(file()), before);
+    }
+}
+
+const eng::SettingsStore::Map kFirstRun = {{"level_open", 1}, {"temp", 1}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Merge, StoreCopy,
+    ::testing::Values(
+        CopyCase{"this_tab_rated",
+                 eng::SettingsStore::serialize({{"chack_lock_level", 2}, {"level_open", 1}, {"temp", 1}}),
+                 kFirstRun,
+                 eng::SettingsStore::Map{{"level_open", 1}, {"set_language", 2}, {"temp", 1}},
+                 {{"chack_lock_level", 2}, {"level_open", 1}, {"set_language", 2}, {"temp", 1}},
+                 true},
+        CopyCase{"another_tab_changed_a_key_this_one_did_not",
+                 eng::SettingsStore::serialize({{"set_language", 2}}),
+                 eng::SettingsStore::Map{{"set_language", 2}},
+                 eng::SettingsStore::Map{{"set_language", 5}},
+                 {{"set_language", 5}},
+                 true},
+        CopyCase{"both_changed_a_key_this_tab_keeps_its_own",
+                 eng::SettingsStore::serialize({{"set_language", 7}}),
+                 eng::SettingsStore::Map{{"set_language", 2}},
+                 eng::SettingsStore::Map{{"set_language", 5}},
+                 {{"set_language", 7}},
+                 false},
+        CopyCase{"first_visit_nothing_stored", eng::SettingsStore::serialize(kFirstRun), std::nullopt,
+                 std::nullopt, kFirstRun, false},
+        CopyCase{"the_copy_lacks_a_key",
+                 eng::SettingsStore::serialize({{"chack_lock_level", 2}, {"temp", 1}}),
+                 eng::SettingsStore::Map{{"chack_lock_level", 2}, {"temp", 1}},
+                 eng::SettingsStore::Map{{"temp", 1}},
+                 {{"chack_lock_level", 2}, {"temp", 1}},
+                 false},
+        CopyCase{"own_file_damaged_its_lines_still_count",
+                 "trelvask-settings 1\nchack_lock_level=2\ntem",
+                 std::nullopt,
+                 eng::SettingsStore::Map{{"temp", 1}},
+                 {{"chack_lock_level", 2}, {"temp", 1}},
+                 true}),
+    [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.label); });
 
 // Another game holding the lock for 3 s: while it keeps replacing the file it is busy and the flush
 // waits its turn; when it only sits on the lock, the folder is stuck and the flush gives up after 2 s.

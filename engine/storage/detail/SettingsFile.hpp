@@ -37,6 +37,8 @@ struct FolderRead {
     SettingsStore::Map values;
     /// settings.txt itself read whole.
     bool mainWhole = false;
+    /// A file failed its check: the next write sets it aside.
+    bool damaged = false;
     std::string path;
     std::string reason;
     /// When a file was damaged or missing: the one log line after "settings: ", saying what was read
@@ -44,8 +46,8 @@ struct FolderRead {
     std::string note;
 };
 
-/// Reads the folder. A file that fails its check is renamed aside under the folder's lock (taken
-/// here only then), so a game writing it meanwhile is never undone.
+/// Reads the folder and changes nothing: a damaged file is set aside by the next write, under the
+/// folder's lock, so a game writing it meanwhile is never undone.
 [[nodiscard]] FolderRead readFolder(const std::string& dir);
 
 enum class WriteStatus { Ok, Failed, LeftAlone, TooBig };
@@ -68,11 +70,12 @@ public:
     [[nodiscard]] WriteResult write(const std::string& dir, const SettingsStore::Map& values,
                                     const std::set<std::string, std::less<>>& changed);
     /// Takes in a copy of the settings kept elsewhere (a browser's storage): `stored` now, `base`
-    /// when this game last took it in. A key whose value on disk differs from `base` is this game's
-    /// own; every other key is the copy's, and what the copy lacks is kept. `*changed` tells whether
-    /// the files were rewritten.
+    /// when this game last took it in. A key whose value in `mine` (the game's memory) differs from
+    /// `base` is this game's own; every other key is the copy's, and what the copy lacks is kept.
+    /// `*merged` is the result; `*written` tells whether the files had to be rewritten for it.
     [[nodiscard]] WriteResult takeIn(const std::string& dir, const SettingsStore::Map& base,
-                                     const SettingsStore::Map& stored, bool* changed);
+                                     const SettingsStore::Map& stored, const SettingsStore::Map& mine,
+                                     SettingsStore::Map* merged, bool* written);
 
 private:
     template <typename Merge> WriteResult update(const std::string& dir, Merge merge);
