@@ -1,4 +1,5 @@
-// Fuzzes the settings-file reader: any bytes parse or refuse; what parses is what the writer writes.
+// Fuzzes the settings-file reader: any bytes parse or refuse, and what a refused file still holds is
+// salvaged without fault; what parses is what the writer writes, and survives any one flipped bit.
 #include "storage/SettingsStore.hpp"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.empty()) {
             std::abort();
         }
+        (void)eng::SettingsStore::salvage(text);
         // Every key escaping must undo itself, whatever the bytes.
         std::string key;
         const std::string escaped = eng::SettingsStore::escapeKey(text.substr(0, 64));
@@ -32,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     eng::SettingsStore::Map back;
     if (!eng::SettingsStore::parse(again, back, &error) || back != values) {
+        std::abort();
+    }
+    // One flipped bit anywhere before the end line's checksum costs nothing.
+    std::string flipped = again;
+    const std::size_t at = (size * 2654435761u) % again.size();
+    flipped[at] = static_cast<char>(flipped[at] ^ (1 << (size % 8)));
+    if (eng::SettingsStore::parse(flipped, back, &error) || eng::SettingsStore::salvage(flipped) != values) {
         std::abort();
     }
     return 0;
