@@ -544,7 +544,8 @@ const STORAGE_FAULTS = [
   { fault: "a timestamp that is a string", damage: "(e) => ({ ...e, timestamp: 'yesterday' })", line: /entry is damaged .*rewritten/, level2: true, language4: true },
   { fault: "contents that are a string", damage: "(e) => ({ ...e, contents: 'level_open=4' })", line: /damaged \(its contents are string\), set aside/, level2: false, language4: true },
   { fault: "an entry that is null", damage: "() => null", line: /damaged \(the entry is null\), set aside/, level2: false, language4: true },
-  { fault: "contents that are not a settings file", damage: "(e) => ({ ...e, contents: new Uint8Array([116, 101, 109, 112, 10]) })", line: /settings: ignoring .*starting empty/, level2: false, language4: true },
+  { fault: "contents that are not a settings file", damage: "(e) => ({ ...e, contents: new Uint8Array([116, 101, 109, 112, 10]) })", line: /settings: .*failed its check \(no end line\), kept as .*kept the 0 settings/, level2: false, language4: true },
+  { fault: "contents with one bit flipped", damage: "(e) => { const c = new Uint8Array(e.contents); c[c.length - 20] ^= 4; return { ...e, contents: c }; }", line: /settings: .*failed its check \(checksum mismatch\), kept as .*kept the 3 settings/, level2: true, language4: true },
 ];
 
 test("storage_faults", () => withGame(async ({ server, browser }) => {
