@@ -697,7 +697,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Plant{"symlink_as_lock", "settings.lock", Plant::Symlink, false},
                       Plant{"fifo_as_lock", "settings.lock", Plant::Fifo, false},
                       Plant{"fifo_as_file", "settings.txt", Plant::Fifo, false},
-                      Plant{"hard_link_as_file", "settings.txt", Plant::HardLink, true}),
+                      Plant{"hard_link_as_file", "settings.txt", Plant::HardLink, true},
+                      Plant{"symlink_as_backup", "settings.backup.txt", Plant::Symlink, true},
+                      Plant{"dangling_symlink_as_backup", "settings.backup.txt", Plant::DanglingSymlink,
+                            true},
+                      Plant{"hard_link_as_backup", "settings.backup.txt", Plant::HardLink, true},
+                      Plant{"fifo_as_backup", "settings.backup.txt", Plant::Fifo, false},
+                      Plant{"symlink_as_a_damaged_name", "settings.damaged-1.txt", Plant::Symlink, true}),
     [](const ::testing::TestParamInfo<Plant>& info) { return std::string(info.param.label); });
 
 TEST_F(StoreFixture, AFifoAsTheFileIsReadAsUnreadableAtOnceAndLeftAlone) {
