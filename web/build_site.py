@@ -93,7 +93,7 @@ def main():
             os.remove(os.path.join(out, old))
     named = {}
     # In the order the page runs them; page.js adds the game's code last.
-    scripts = ["storage.js", "platform.js", "audio.js", "page.js"]
+    scripts = ["storage.js", "platform.js", "audio.js", "gate.js", "page.js"]
     for name in GAME + [REST] + scripts:
         with open(os.path.join(out, name), "rb") as f:
             data = f.read()

@@ -23,6 +23,14 @@ async function withGame(fn, { browserArgs = [] } = {}) {
   }
 }
 
+/// The drawing buffer's budget is `budget`; the canvas is within it, and no smaller than `floor`
+/// (one device pixel per CSS pixel): a slow machine steps it down.
+function assertBuffer(sizes, budget, floor) {
+  assert(sizes.budget[0] === budget[0] && sizes.budget[1] === budget[1], "the drawing buffer's budget is " + sizes.budget);
+  const [w, h] = sizes.canvas;
+  assert(w <= budget[0] && h <= budget[1] && w >= floor[0] && h >= floor[1], "the drawing buffer is " + sizes.canvas);
+}
+
 const noErrors = (game) => assert(game.errors.length === 0, "errors on the console:\n" + game.errors.join("\n"));
 const scenes = (records) => records.filter((r) => r.ev === "scene").map((r) => r.layer);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -74,9 +82,10 @@ test("title_screen", () => withGame(async ({ server, browser }) => {
   const [drawn, steps] = await game.page.evaluate(() => [Module.trelvaskFrames, Module.trelvaskSteps]);
   assert(drawn > 0 && drawn <= steps, drawn + " frames drawn in " + steps + " steps");
   const sizes = await game.page.evaluate(() => ({ frame: Module.trelvaskFrame, canvas: [Module.canvas.width, Module.canvas.height],
+                                                  budget: Module.trelvaskBufferBudget,
                                                   css: [Module.canvas.clientWidth, Module.canvas.clientHeight] }));
   assert(sizes.frame[0] === 2048 && sizes.frame[1] === 1536, "at a pixel ratio of 2 the frame is " + sizes.frame);
-  assert(sizes.canvas[0] === 1673 && sizes.canvas[1] === 1254, "the drawing buffer is " + sizes.canvas);
+  assertBuffer(sizes, [1673, 1254], [1024, 768]);
   assert(sizes.css[0] === 1024 && sizes.css[1] === 768, "the canvas shows at " + sizes.css + " CSS pixels");
   assert(game.records.some((r) => r.ev === "music" && r.op === "play" && r.file === "Baby_care.mp3"), "no music");
   noErrors(game);
@@ -160,16 +169,19 @@ function comparable(records, runner = false) {
 }
 
 test("script_trace", () => withGame(async ({ server, browser }) => {
-  for (const [script, seed] of [["cleaning_level1_to_the_end.txt", 7], ["decoration_level4_tub_and_pause.txt", 3],
-                                ["frontend_language_and_back.txt", 11]]) {
-    const want = comparable(nativeTrace(NATIVE, path.join(ROOT, "tests/app/scripts", script), ["--seed", String(seed), "--language", "en"]), true);
+  // The page keeps proportions by default, the runner only when asked: both sides play one fit.
+  for (const [script, seed, fit] of [["cleaning_level1_to_the_end.txt", 7, "keep"], ["decoration_level4_tub_and_pause.txt", 3, "keep"],
+                                     ["frontend_language_and_back.txt", 11, "keep"], ["cleaning_level1_to_the_end.txt", 7, "class"]]) {
+    const want = comparable(nativeTrace(NATIVE, path.join(ROOT, "tests/app/scripts", script),
+                                        ["--seed", String(seed), "--language", "en", "--fit", fit]), true);
     // A fresh profile each: every script starts as a first run, as the runner's new data folder does.
     const context = await browser.createBrowserContext();
-    const game = await openGame(context, `${server.url}?trace&speed=8&seed=${seed}&language=en&script=/scripts/${script}`);
+    const link = fit === "keep" ? "" : "&fit=" + fit;
+    const game = await openGame(context, `${server.url}?trace&speed=8&seed=${seed}&language=en${link}&script=/scripts/${script}`);
     await scriptDone(game);
     const got = comparable(game.records);
     for (let i = 0; i < Math.max(want.length, got.length); ++i) {
-      assert(want[i] === got[i], `${script}: record ${i} differs:\n  runner:  ${want[i]}\n  browser: ${got[i]}`);
+      assert(want[i] === got[i], `${script} (${fit}): record ${i} differs:\n  runner:  ${want[i]}\n  browser: ${got[i]}`);
     }
     noErrors(game);
     await context.close();
@@ -210,7 +222,8 @@ async function agreement(page, a, b) {
 async function nativeShots(dir) {
   const script = path.join(ROOT, "tests/desktop/screenshots.txt");
   const { spawnSync } = await import("node:child_process");
-  const r = spawnSync(NATIVE, ["--headless", "--language", "en", "--data-dir", dir, "--script", script, "--trace", "/dev/null"],
+  // The page's default layout keeps proportions.
+  const r = spawnSync(NATIVE, ["--headless", "--language", "en", "--fit", "keep", "--data-dir", dir, "--script", script, "--trace", "/dev/null"],
                       { cwd: dir, encoding: "utf8" });
   assert(r.status === 0, "the native screenshots failed: " + r.stderr);
   return script;
@@ -442,9 +455,10 @@ test("touch_through_a_smaller_buffer", () => withGame(async ({ server, browser }
   const game = await openGame(browser, server.url + "?trace&language=en", { scale: 3, touch: true });
   const finger = await new Finger(game.page).init();
   await reach(game, "Main_Screen");
-  const sizes = await game.page.evaluate(() => ({ frame: Module.trelvaskFrame, canvas: [Module.canvas.width, Module.canvas.height] }));
+  const sizes = await game.page.evaluate(() => ({ frame: Module.trelvaskFrame, canvas: [Module.canvas.width, Module.canvas.height],
+                                                  budget: Module.trelvaskBufferBudget }));
   assert(sizes.frame[0] === 3072 && sizes.frame[1] === 2304, "the frame is " + sizes.frame);
-  assert(sizes.canvas[0] === 1673 && sizes.canvas[1] === 1254, "the drawing buffer is " + sizes.canvas);
+  assertBuffer(sizes, [1673, 1254], [1024, 768]);
   await finger.tap(682.72, 266.19); // Play
   await until(game, "the level screen", (rs) => scenes(rs).includes("Level_Screen"), 60);
   noErrors(game);

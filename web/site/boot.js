@@ -159,7 +159,7 @@
   const build = window.trelvaskBuild || { files: {} };
   const own = (file) => build.files[file] || file;
   // The page's own scripts, fetched together, run in this order.
-  const order = ["storage.js", "platform.js", "audio.js", "page.js"].map((f) => ({ name: own(f), bytes: load(own(f)) }));
+  const order = ["storage.js", "platform.js", "audio.js", "gate.js", "page.js"].map((f) => ({ name: own(f), bytes: load(own(f)) }));
   for (const f of order) f.bytes.catch(() => {}); // each said by the loader; the chain stops at the first
   let chain = Promise.resolve();
   for (const f of order) chain = chain.then(() => f.bytes).then((b) => runScript(f.name, b));

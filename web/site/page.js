@@ -33,10 +33,10 @@
   if (flag("seed")) args.push("--seed=" + value("seed"));
   if (flag("language")) args.push("--language=" + value("language"));
   if (flag("speed")) args.push("--steps-per-frame=" + value("speed"));
-  // ?fit=keep keeps every picture's proportions; a site can make it its default with
-  // <html data-fit="keep">, and ?fit=class brings the frame classes back.
-  const fit = flag("fit") ? value("fit") : document.documentElement.dataset.fit;
-  if (fit) args.push("--fit=" + fit);
+  // A phone's screen is rarely 4:3: the page keeps every picture's proportions unless the link
+  // says ?fit=class (or the site's <html data-fit="class">), which brings the frame classes back.
+  const fit = (flag("fit") ? value("fit") : document.documentElement.dataset.fit) || "keep";
+  args.push("--fit=" + fit);
   // Scripted play ignores the player's touches: only a file of this site may be played, never a
   // link's own text (data:) or another site's file.
   const script = value("script");
@@ -160,23 +160,17 @@
       if (window.confirm(words()[2])) Module.trelvaskLeave();
     },
     getScaleLevel() { return hasBanner ? banner : 1.0; },
-    moreGames() { say("moreGames: the more-games page"); },
-    rateUs() { say("rateUs: the store's rating page"); },
-    shareApp() {
-      if (navigator.share) {
-        say("shareApp: the system's share sheet");
-        navigator.share({ title: "Trelvask", url: location.origin + location.pathname }).catch(() => {});
-      } else {
-        say("shareApp: this browser cannot share");
-      }
-    },
     showFullAd() { showAd("showFullAd", "Full-screen advertisement"); },
-    displayVideoAds() { showAd("displayVideoAds", "Video advertisement"); },
     AppLovin_FullAd() { showAd("AppLovin_FullAd", "Full-screen advertisement"); },
   };
   // A site with an advertisement service sets window.trelvaskSite = { showFullAd() {...}, ... }
   // in a script before this one: its methods replace these.
-  Object.assign(appSide, window.trelvaskSite || {});
+  const site = window.trelvaskSite || {};
+  Object.assign(appSide, site);
+  // Rate, more games, share and the video lead out of the game: behind the grown-ups' gate
+  // (gate.js), with the site's own methods where it has them.
+  window.trelvaskGate.guard(appSide, { say, site, language: () => words()[0],
+    video: adPlaceholder ? () => showAd("displayVideoAds", "Video advertisement") : null });
   window.trelvaskAppSide = appSide;
 
   // The pack's rest, streamed after the code and the loading screen's files: each file is written

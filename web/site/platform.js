@@ -66,10 +66,11 @@
   window.trelvaskPlatform = {
     init,
     detach() { platform = 0; },
-    // For tests and measurements: the classified frame and the drawing buffer.
-    frameSized(width, height, bufferWidth, bufferHeight) {
+    // For tests and measurements: the classified frame, the drawing buffer and its budget.
+    frameSized(width, height, bufferWidth, bufferHeight, budgetWidth, budgetHeight) {
       M.trelvaskFrame = [width, height];
       M.trelvaskBuffer = [bufferWidth, bufferHeight];
+      M.trelvaskBufferBudget = [budgetWidth, budgetHeight];
     },
     // For tests: the last pointer events handed to the game, as {source, phase, id}.
     touched(source, phase, id) {
@@ -77,6 +78,9 @@
       list.push({ source: ["touch", "mouse", "key"][source], phase: ["began", "moved", "ended", "cancelled"][phase], id });
       if (list.length > 64) list.shift();
     },
+    // When a drawn frame counts for the buffer's steps; a test sets Module.trelvaskDrawClock to
+    // play a slow or a fast device.
+    drawClock(seconds) { return M.trelvaskDrawClock ? Number(M.trelvaskDrawClock(seconds)) : seconds; },
     // What the tests wait on: engine steps run, and the game's frame number.
     frameStepped(steps, gameFrame) {
       M.trelvaskSteps += steps;

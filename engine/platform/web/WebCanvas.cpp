@@ -1,5 +1,6 @@
 // The browser backend's canvas: the frame the launch classifies (CSS size x pixel ratio), the
-// drawing buffer within its budget, the safe area, and CSS pixels to frame pixels.
+// drawing buffer within its budget (stepped by the frame rate), the safe area, and CSS pixels to
+// frame pixels.
 #include "platform/web/WebPlatform.hpp"
 
 #include <emscripten.h>
@@ -9,8 +10,14 @@
 #include <cmath>
 
 // clang-format off
-EM_JS(void, web_frame_sized, (int width, int height, int bufferWidth, int bufferHeight), {
-    trelvaskPlatform.frameSized(width, height, bufferWidth, bufferHeight);
+EM_JS(void, web_frame_sized, (int width, int height, int bufferWidth, int bufferHeight, int budgetWidth,
+                              int budgetHeight), {
+    trelvaskPlatform.frameSized(width, height, bufferWidth, bufferHeight, budgetWidth, budgetHeight);
+});
+
+// The time a drawn frame counts at for the buffer's steps: a test may stand in for the clock.
+EM_JS(double, web_draw_clock, (double seconds), {
+    return trelvaskPlatform.drawClock(seconds);
 });
 
 EM_JS(void, web_safe_area, (double* out), {
@@ -69,16 +76,33 @@ void WebPlatform::onResize() {
         m_resized = true;
     }
     const Size frame{static_cast<float>(w), static_cast<float>(h)};
-    const Size buffer = drawingBuffer(frame, ratio);
-    if (frame == m_frame && buffer == m_buffer) {
+    const Size budget = drawingBuffer(frame, ratio);
+    if (frame == m_frame && budget == m_budget) {
         return;
     }
-    emscripten_set_canvas_element_size(kCanvas, static_cast<int>(buffer.width),
-                                       static_cast<int>(buffer.height));
     m_frame = frame;
-    m_buffer = buffer;
+    m_budget = budget;
     m_resized = true;
-    web_frame_sized(w, h, static_cast<int>(buffer.width), static_cast<int>(buffer.height));
+    // Never below one device pixel per CSS pixel; a scripted run keeps the budget.
+    const Size cssPixels{static_cast<float>(std::max(1L, std::lround(cssW))),
+                         static_cast<float>(std::max(1L, std::lround(cssH)))};
+    m_governor.setRange(budget, m_options.scripted ? budget : cssPixels);
+    applyBuffer();
+}
+
+void WebPlatform::bufferFrameDrawn(double nowSeconds) {
+    if (m_governor.frameDrawn(web_draw_clock(nowSeconds))) {
+        applyBuffer();
+    }
+}
+
+void WebPlatform::applyBuffer() {
+    m_buffer = m_governor.buffer();
+    emscripten_set_canvas_element_size(kCanvas, static_cast<int>(m_buffer.width),
+                                       static_cast<int>(m_buffer.height));
+    web_frame_sized(static_cast<int>(m_frame.width), static_cast<int>(m_frame.height),
+                    static_cast<int>(m_buffer.width), static_cast<int>(m_buffer.height),
+                    static_cast<int>(m_budget.width), static_cast<int>(m_budget.height));
 }
 
 } // namespace eng

@@ -14,6 +14,13 @@
 
 #include <string>
 
+namespace {
+
+/// A paused page (hidden, or behind "Turn the device") draws at most once in this long.
+constexpr double kPausedDrawGap = 1.0;
+
+} // namespace
+
 // The page's side is web/site/platform.js; these only carry values across.
 // clang-format off
 EM_JS(void, web_page_init, (void* platform), {
@@ -126,9 +133,29 @@ void WebPlatform::onAnimationFrame(double nowSeconds) {
         }
     }
     if (steps > 0) {
-        m_frameStep->draw();
+        if (drawsNow(nowSeconds)) {
+            m_frameStep->draw();
+            if (!paused()) {
+                bufferFrameDrawn(nowSeconds);
+            }
+        }
         web_frame_stepped(steps, static_cast<double>(Director::instance().frameIndex()));
     }
+}
+
+bool WebPlatform::drawsNow(double nowSeconds) {
+    // A scripted run draws every frame: its screenshots and traces keep to its own clock.
+    if (m_options.scripted || !paused()) {
+        m_pausedDrawAt = -1;
+        return true;
+    }
+    // Nobody sees a paused page: its clock stands still, and a frame a second is plenty.
+    m_governor.restart();
+    if (m_pausedDrawAt >= 0 && nowSeconds - m_pausedDrawAt < kPausedDrawGap) {
+        return false;
+    }
+    m_pausedDrawAt = nowSeconds;
+    return true;
 }
 
 void WebPlatform::present() {

@@ -6,6 +6,7 @@
 #include "platform/FrameLoop.hpp"
 #include "platform/Platform.hpp"
 #include "platform/TouchIds.hpp"
+#include "platform/web/BufferGovernor.hpp"
 #include "platform/web/ScaledRenderer.hpp"
 #include "platform/web/WebAudioBackend.hpp"
 
@@ -67,8 +68,11 @@ public:
     [[nodiscard]] Size frameSize() const override { return m_frame; }
     /// The page's CSS env(safe-area-inset-*), in frame pixels.
     [[nodiscard]] Insets safeArea() const override { return m_safe; }
-    /// The canvas's drawing buffer (what the renderer fills).
+    /// The canvas's drawing buffer (what the renderer fills): within the budget, stepped down
+    /// while the device draws slowly (BufferGovernor; a scripted run keeps the budget).
     [[nodiscard]] Size bufferSize() const { return m_buffer; }
+    /// The largest drawing buffer for the frame (drawingBuffer).
+    [[nodiscard]] Size bufferBudget() const { return m_budget; }
     [[nodiscard]] Renderer* renderer() override;
     /// A WebGL canvas is cleared after each animation frame that drew: each draw is whole.
     [[nodiscard]] bool keepsFrame() const override { return m_gpu == nullptr; }
@@ -135,11 +139,20 @@ private:
     void onPointer(TouchPhase phase, TouchIds::Kind kind, long pointer, Vec2 pixel);
     /// Every pointer down lifted for the game (the page is going to the background).
     void cancelPointers();
+    /// A frame drawn while playing: the buffer steps if the frame rate says so.
+    void bufferFrameDrawn(double nowSeconds);
+    /// Sizes the canvas to the governor's buffer and tells the page.
+    void applyBuffer();
+    /// Whether this animation frame draws: always while playing, once a second while paused.
+    bool drawsNow(double nowSeconds);
 
     Options m_options;
     Size m_frame{0, 0};
     Insets m_safe;
     Size m_buffer{0, 0};
+    Size m_budget{0, 0};
+    BufferGovernor m_governor;
+    double m_pausedDrawAt = -1; // the last frame drawn while paused, -1: none since playing
     bool m_hidden = false;
     bool m_portrait = false;
     bool m_sinkPaused = false;
