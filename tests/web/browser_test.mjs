@@ -950,4 +950,232 @@ test("pack_streams", () => withGame(async ({ server, browser }) => {
   noErrors(game);
 }));
 
+// --- the frame's edges, a paused page, the drawing buffer's steps, the grown-ups' gate -------
+
+/// The outermost two columns and rows of a PNG data URL that are black from end to end.
+const blackEdges = (page, url) => page.evaluate(async (url) => {
+  const img = new Image();
+  img.src = url;
+  await img.decode();
+  const c = new OffscreenCanvas(img.width, img.height);
+  const ctx = c.getContext("2d");
+  ctx.drawImage(img, 0, 0);
+  const { width: w, height: h } = img;
+  const d = ctx.getImageData(0, 0, w, h).data;
+  const black = (x, y) => { const i = (y * w + x) * 4; return Math.max(d[i], d[i + 1], d[i + 2]) < 12; };
+  const out = [];
+  for (const x of [0, 1, w - 2, w - 1]) { let all = true; for (let y = 0; y < h && all; ++y) all = black(x, y); if (all) out.push("column " + x); }
+  for (const y of [0, 1, h - 2, h - 1]) { let all = true; for (let x = 0; x < w && all; ++x) all = black(x, y); if (all) out.push("row " + y); }
+  return out;
+}, url);
+
+// The page keeps proportions by default: from the loading screen's first frame on (its wide
+// background comes with the code), on every screen, no black column or row at 4:3, 19.5:9, 64:27.
+test("keep_by_default_no_black_edges", () => withGame(async ({ server, browser }) => {
+  // Played for real on the widest screen: the page's own pictures in the loading screen's first second.
+  const live = await openGame(browser, `${server.url}?trace&language=en`, { width: 1280, height: 540 });
+  await live.page.waitForFunction("Module.trelvaskFirstFrame > 0", { timeout: 120000, polling: 20 });
+  const design = live.records.find((r) => r.ev === "design");
+  assert(design && design.fit === "keep", "the page's default layout: " + JSON.stringify(design));
+  for (let i = 0; i < 4; ++i) {
+    const shot = "data:image/png;base64," + await live.page.screenshot({ encoding: "base64" });
+    const edges = await blackEdges(live.page, shot);
+    assert(edges.length === 0, "the loading screen, shot " + i + ": black " + edges.join(", "));
+    await sleep(250);
+  }
+  noErrors(live);
+  await live.page.close();
+  for (const [width, height] of [[1024, 768], [1170, 540], [1280, 540]]) {
+    const context = await browser.createBrowserContext();
+    const game = await openGame(context, `${server.url}?speed=8&language=en&script=/web-scripts/every_screen.txt`, { width, height });
+    await scriptDone(game);
+    const shots = await game.page.evaluate(() => Module.trelvaskShots || {});
+    assert(Object.keys(shots).length === 10, width + " x " + height + ": " + Object.keys(shots).length + " pictures");
+    for (const [name, url] of Object.entries(shots)) {
+      const edges = await blackEdges(game.page, url);
+      assert(edges.length === 0, `${width} x ${height}, ${name}: black ${edges.join(", ")}`);
+    }
+    noErrors(game);
+    await context.close();
+  }
+}));
+
+// Upright (behind "Turn the device") the page draws at most a frame a second and the game's clock
+// stands still; turned back, it draws at once.
+test("paused_draws_once_a_second", () => withGame(async ({ server, browser }) => {
+  const game = await openGame(browser, server.url + "?trace&language=en");
+  await reach(game, "Main_Screen");
+  const counts = () => game.page.evaluate(() => [Module.trelvaskFrames, Module.trelvaskGameFrame, performance.now()]);
+  const pauses = () => game.records.filter((r) => r.ev === "music" && r.op === "pause").length;
+  const before = pauses();
+  await game.page.setViewport({ width: 500, height: 900 });
+  await until(game, "the pause upright", () => pauses() === before + 1, 60);
+  const [drawn0, clock0] = await counts();
+  await sleep(5000);
+  const [drawn1, clock1] = await counts();
+  assert(drawn1 - drawn0 <= 5, (drawn1 - drawn0) + " frames drawn in 5 s upright");
+  assert(clock1 === clock0, "the game's clock went on upright: frame " + clock0 + " to " + clock1);
+  await game.page.setViewport({ width: 1024, height: 768 });
+  const [, , t0] = await counts();
+  await game.page.waitForFunction((n) => Module.trelvaskFrames > n + 2, { timeout: 60000, polling: "raf" }, drawn1);
+  const [, , t1] = await counts();
+  assert(t1 - t0 < 900, "turned back, three frames took " + (t1 - t0).toFixed(0) + " ms");
+  noErrors(game);
+}));
+
+// The drawing buffer follows the frame rate: a stand-in clock plays a device drawing 60 frames a
+// second, then 30, then 60 again. Down step by step (each 0.7 of the area) to one device pixel per CSS pixel and
+// no further; up again to the budget. The frame the layout sees never changes.
+test("buffer_follows_the_frame_rate", () => withGame(async ({ server, browser }) => {
+  const game = await openGame(browser, server.url + "?trace&language=en", { scale: 2 });
+  await reach(game, "Main_Screen");
+  await game.page.evaluate(() => {
+    let t = 0;
+    window.drawStep = 1 / 60;
+    window.bufferSeen = [];
+    Module.trelvaskDrawClock = () => {
+      const b = Module.trelvaskBuffer.join("x");
+      if (window.bufferSeen[window.bufferSeen.length - 1] !== b) window.bufferSeen.push(b);
+      return (t += window.drawStep);
+    };
+  });
+  const seen = () => game.page.evaluate(() => [...window.bufferSeen, Module.trelvaskBuffer.join("x")]);
+  const settled = async (want) => {
+    const end = Date.now() + 120000;
+    while ((await game.page.evaluate(() => Module.trelvaskBuffer.join("x"))) !== want) {
+      if (Date.now() > end) throw new Error("the buffer never reached " + want + ": " + (await seen()).join(" "));
+      await sleep(100);
+    }
+  };
+  // A busy machine may have stepped it down already: first a fast device, at the budget.
+  await settled("1673x1254");
+  await game.page.evaluate(() => { window.drawStep = 1 / 30; window.bufferSeen = []; });
+  await settled("1024x768");
+  await frames(game, 300); // 10 s of a slow device at the floor: no step below it
+  const down = [...new Set(await seen())];
+  assert(JSON.stringify(down) === JSON.stringify(["1673x1254", "1399x1049", "1171x877", "1024x768"]),
+         "the steps down: " + down.join(" "));
+  await game.page.evaluate(() => { window.drawStep = 1 / 60; window.bufferSeen = []; });
+  await settled("1673x1254");
+  const up = [...new Set(await seen())];
+  assert(JSON.stringify(up) === JSON.stringify(["1024x768", "1171x877", "1399x1049", "1673x1254"]), "the steps up: " + up.join(" "));
+  const sizes = await game.page.evaluate(() => ({ frame: Module.trelvaskFrame, budget: Module.trelvaskBufferBudget }));
+  assert(sizes.frame.join("x") === "2048x1536" && sizes.budget.join("x") === "1673x1254", "the frame moved: " + JSON.stringify(sizes));
+  noErrors(game);
+}));
+
+// The title strip's buttons that lead out and the title's video button, in design points.
+const WAYS_OUT = { rate: [170, 80], more: [370, 80], share: [470, 80], video: [950, 200] };
+const ADDRESSES = { rateUrl: "https://example.org/rate", moreGamesUrl: "https://example.org/more" };
+const EN_NUMBERS = "two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen eighteen nineteen".split(" ");
+
+/// A title screen played by touch, with what would leave the page caught in `window.leftTo`.
+async function titleWithWaysOut(browser, server, addresses) {
+  const game = await openGame(browser, server.url + "?trace&language=en", { touch: true });
+  const finger = await new Finger(game.page).init();
+  await reach(game, "Main_Screen");
+  await frames(game, 90); // the strip unfolds; the title's own moreGames comes at 1 s
+  await game.page.evaluate((addresses) => {
+    window.leftTo = [];
+    window.open = (url) => { window.leftTo.push("open " + url); return null; };
+    navigator.share = (data) => { window.leftTo.push("share " + data.url); return Promise.resolve(); };
+    Object.assign(document.documentElement.dataset, addresses);
+  }, addresses);
+  const state = () => game.page.evaluate(() => ({ gate: !!document.getElementById("gate"), left: window.leftTo,
+                                                   told: (document.querySelector("#told:not([hidden])") || {}).textContent || "" }));
+  return { game, finger, state };
+}
+
+test("gate_on_every_way_out", () => withGame(async ({ server, browser }) => {
+  const { game, finger, state } = await titleWithWaysOut(browser, server, ADDRESSES);
+  // Unasked: the title's own request is logged and dropped, no gate.
+  assert(game.records.some((r) => r.ev === "bridge" && r.method === "moreGames"), "no moreGames from the title");
+  assert(game.lines.includes("info: app side: moreGames: not asked by a tap, dropped"), "the unasked request's line");
+  assert(!(await state()).gate, "a gate over the title, unasked");
+  // Each way out shows the gate, nothing leaves on one tap, and each way of closing it closes it.
+  const closings = {
+    back: () => game.page.click("#gate .back"),
+    outside: () => finger.tap(10, 10),
+    wrong: async () => {
+      const sum = await game.page.$eval("#gate .sum", (e) => e.textContent);
+      const [a, b] = sum.split(" and ").map((w) => EN_NUMBERS.indexOf(w) + 2);
+      const wrong = String(a + b + 1);
+      for (const d of wrong) await game.page.click(`#gate .keys button:nth-child(${d === "0" ? 10 : Number(d)})`);
+    },
+    escape: () => game.page.keyboard.press("Escape"),
+  };
+  for (const [way, closing] of [["rate", "back"], ["more", "outside"], ["share", "wrong"], ["more", "escape"]]) {
+    await finger.tap(...WAYS_OUT[way]);
+    await game.page.waitForSelector("#gate", { timeout: 30000 });
+    await frames(game, 30);
+    let s = await state();
+    assert(s.gate && s.left.length === 0, way + ": " + JSON.stringify(s));
+    await closings[closing]();
+    await game.page.waitForSelector("#gate", { hidden: true, timeout: 30000 });
+    s = await state();
+    assert(s.left.length === 0, way + " closed by " + closing + ": " + JSON.stringify(s));
+    await frames(game, 70); // the strip takes taps again after 1 s
+  }
+  assert(!game.records.some((r) => r.ev === "bridge" && r.method === "extiDialog"), "Escape on the gate reached the game");
+  // No video service, no address: one line each, no gate.
+  await finger.tap(...WAYS_OUT.video);
+  await game.page.waitForSelector("#told:not([hidden])", { timeout: 30000 });
+  let s = await state();
+  assert(!s.gate && s.told === "There is no video now.", "the video: " + JSON.stringify(s));
+  await frames(game, 70);
+  await game.page.evaluate(() => { delete document.documentElement.dataset.rateUrl; });
+  await finger.tap(...WAYS_OUT.rate);
+  await game.page.waitForFunction(() => (document.querySelector("#told:not([hidden])") || {}).textContent === "There is nothing to open here.",
+                                  { timeout: 30000 });
+  assert(!(await state()).gate, "a gate with no address to open");
+  await frames(game, 70);
+  // A grown-up's answer: the address opens; the share sheet opens.
+  for (const [way, want] of [["more", "open " + ADDRESSES.moreGamesUrl], ["share", "share " + server.url]]) {
+    await finger.tap(...WAYS_OUT[way]);
+    await game.page.waitForSelector("#gate", { timeout: 30000 });
+    const sum = await game.page.$eval("#gate .sum", (e) => e.textContent);
+    const [a, b] = sum.split(" and ").map((w) => EN_NUMBERS.indexOf(w) + 2);
+    assert(a >= 2 && b >= 2 && a + b >= 10, "the sum " + sum);
+    for (const d of String(a + b)) await game.page.click(`#gate .keys button:nth-child(${d === "0" ? 10 : Number(d)})`);
+    await game.page.waitForFunction((want) => window.leftTo.includes(want), { timeout: 30000 }, want);
+    await frames(game, 70);
+  }
+  noErrors(game);
+}));
+
+// Random taps and holds on the gate, from a seed: it is opened again each time it closes, and
+// nothing ever leaves. TRELVASK_GATE_SECONDS (15 by default) sets how long.
+test("gate_random_taps", () => withGame(async ({ server, browser }) => {
+  const { game, finger, state } = await titleWithWaysOut(browser, server, ADDRESSES);
+  let seed = 20270104;
+  const random = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed / 2147483648; };
+  const seconds = Number(process.env.TRELVASK_GATE_SECONDS || 15);
+  const end = Date.now() + seconds * 1000;
+  let openings = 0, taps = 0, holds = 0;
+  while (Date.now() < end) {
+    if (!(await state()).gate) {
+      // A tap on the sky, and the request it answers.
+      await finger.tap(880, 700);
+      await game.page.evaluate(() => Module.appSide.moreGames());
+      await game.page.waitForSelector("#gate", { timeout: 30000 });
+      ++openings;
+    }
+    const [x, y] = [random() * 1024, random() * 768];
+    if (random() < 0.25) {
+      ++holds;
+      await finger.send("touchStart", x, y);
+      await sleep(300 + random() * 900);
+      await finger.send("touchEnd", x, y);
+    } else {
+      ++taps;
+      await finger.tap(x, y);
+    }
+  }
+  const s = await state();
+  console.log(`  ${seconds} s: ${taps} taps, ${holds} holds, the gate opened ${openings} times, passed ${s.left.length}`);
+  assert(s.left.length === 0, "random touches passed the gate: " + s.left.join(", "));
+  assert(openings >= 3, "the gate opened only " + openings + " times");
+  noErrors(game);
+}));
+
 main();
