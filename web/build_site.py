@@ -17,7 +17,7 @@ from PIL import Image, ImageDraw
 
 GAME = ["trelvask.js", "trelvask.wasm", "trelvask.data"]
 REST = "trelvask-rest.pack"
-HASHED = re.compile(r"(trelvask|trelvask-rest|page|platform|audio|storage)\.[0-9a-f]{12}\.(js|wasm|data|pack)")
+HASHED = re.compile(r"(trelvask|trelvask-rest|page|platform|audio|gate|storage)\.[0-9a-f]{12}\.(js|wasm|data|pack)")
 
 
 def icon(assets, size, out):

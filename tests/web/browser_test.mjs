@@ -972,8 +972,13 @@ const blackEdges = (page, url) => page.evaluate(async (url) => {
 // The page keeps proportions by default: from the loading screen's first frame on (its wide
 // background comes with the code), on every screen, no black column or row at 4:3, 19.5:9, 64:27.
 test("keep_by_default_no_black_edges", () => withGame(async ({ server, browser }) => {
-  // Played for real on the widest screen: the page's own pictures in the loading screen's first second.
-  const live = await openGame(browser, `${server.url}?trace&language=en`, { width: 1280, height: 540 });
+  // Played for real on the widest screen, the pack's rest held back as a slow phone network
+  // would: the page's own pictures in the loading screen's first second come from the first pack.
+  const live = await openGame(browser, null, { width: 1280, height: 540 });
+  const held = [];
+  await live.page.setRequestInterception(true);
+  live.page.on("request", (r) => (/trelvask-rest\./.test(r.url()) ? held.push(r) : r.continue()));
+  await live.page.goto(`${server.url}?trace&language=en&no-offline`, { waitUntil: "load" });
   await live.page.waitForFunction("Module.trelvaskFirstFrame > 0", { timeout: 120000, polling: 20 });
   const design = live.records.find((r) => r.ev === "design");
   assert(design && design.fit === "keep", "the page's default layout: " + JSON.stringify(design));
@@ -983,6 +988,7 @@ test("keep_by_default_no_black_edges", () => withGame(async ({ server, browser }
     assert(edges.length === 0, "the loading screen, shot " + i + ": black " + edges.join(", "));
     await sleep(250);
   }
+  for (const r of held) r.continue();
   noErrors(live);
   await live.page.close();
   for (const [width, height] of [[1024, 768], [1170, 540], [1280, 540]]) {
@@ -1051,7 +1057,7 @@ test("buffer_follows_the_frame_rate", () => withGame(async ({ server, browser })
   await settled("1673x1254");
   await game.page.evaluate(() => { window.drawStep = 1 / 30; window.bufferSeen = []; });
   await settled("1024x768");
-  await frames(game, 300); // 10 s of a slow device at the floor: no step below it
+  await frames(game, 120); // two more slow windows at the floor: no step below it
   const down = [...new Set(await seen())];
   assert(JSON.stringify(down) === JSON.stringify(["1673x1254", "1399x1049", "1171x877", "1024x768"]),
          "the steps down: " + down.join(" "));
