@@ -1074,10 +1074,21 @@ test("buffer_follows_the_frame_rate", () => withGame(async ({ server, browser })
 const WAYS_OUT = { rate: [170, 80], more: [370, 80], share: [470, 80], video: [950, 200] };
 const ADDRESSES = { rateUrl: "https://example.org/rate", moreGamesUrl: "https://example.org/more" };
 const EN_NUMBERS = "two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen eighteen nineteen".split(" ");
+/// The gate's sum, read as a grown-up reads it ("seven and five" is 12).
+const gateAnswer = async (page) => {
+  const sum = await page.$eval("#gate .sum", (e) => e.textContent);
+  const [a, b] = sum.split(" and ").map((w) => EN_NUMBERS.indexOf(w) + 2);
+  assert(a >= 2 && b >= 2 && a + b >= 10, "the sum " + sum);
+  return a + b;
+};
+/// Digits typed on the gate's keypad (1 to 9, then 0).
+const typeOnGate = async (page, digits) => {
+  for (const d of String(digits)) await page.click(`#gate .keys button:nth-child(${d === "0" ? 10 : Number(d)})`);
+};
 
 /// A title screen played by touch, with what would leave the page caught in `window.leftTo`.
-async function titleWithWaysOut(browser, server, addresses) {
-  const game = await openGame(browser, server.url + "?trace&language=en", { touch: true });
+async function titleWithWaysOut(browser, server, addresses, link = "") {
+  const game = await openGame(browser, server.url + "?trace&language=en" + link, { touch: true });
   const finger = await new Finger(game.page).init();
   await reach(game, "Main_Screen");
   await frames(game, 90); // the strip unfolds; the title's own moreGames comes at 1 s
@@ -1102,12 +1113,7 @@ test("gate_on_every_way_out", () => withGame(async ({ server, browser }) => {
   const closings = {
     back: () => game.page.click("#gate .back"),
     outside: () => finger.tap(10, 10),
-    wrong: async () => {
-      const sum = await game.page.$eval("#gate .sum", (e) => e.textContent);
-      const [a, b] = sum.split(" and ").map((w) => EN_NUMBERS.indexOf(w) + 2);
-      const wrong = String(a + b + 1);
-      for (const d of wrong) await game.page.click(`#gate .keys button:nth-child(${d === "0" ? 10 : Number(d)})`);
-    },
+    wrong: async () => typeOnGate(game.page, (await gateAnswer(game.page)) + 1),
     escape: () => game.page.keyboard.press("Escape"),
   };
   for (const [way, closing] of [["rate", "back"], ["more", "outside"], ["share", "wrong"], ["more", "escape"]]) {
@@ -1135,18 +1141,24 @@ test("gate_on_every_way_out", () => withGame(async ({ server, browser }) => {
                                   { timeout: 30000 });
   assert(!(await state()).gate, "a gate with no address to open");
   await frames(game, 70);
-  // A grown-up's answer: the address opens; the share sheet opens.
+  // A grown-up's answer: the address opens; the share sheet opens (the video's card, below).
   for (const [way, want] of [["more", "open " + ADDRESSES.moreGamesUrl], ["share", "share " + server.url]]) {
     await finger.tap(...WAYS_OUT[way]);
     await game.page.waitForSelector("#gate", { timeout: 30000 });
-    const sum = await game.page.$eval("#gate .sum", (e) => e.textContent);
-    const [a, b] = sum.split(" and ").map((w) => EN_NUMBERS.indexOf(w) + 2);
-    assert(a >= 2 && b >= 2 && a + b >= 10, "the sum " + sum);
-    for (const d of String(a + b)) await game.page.click(`#gate .keys button:nth-child(${d === "0" ? 10 : Number(d)})`);
+    await typeOnGate(game.page, await gateAnswer(game.page));
     await game.page.waitForFunction((want) => window.leftTo.includes(want), { timeout: 30000 }, want);
     await frames(game, 70);
   }
   noErrors(game);
+  await game.page.close();
+  // A video service (here the placeholder card): the gate first, the card only after the answer.
+  const video = await titleWithWaysOut(browser, server, {}, "&ads=placeholder");
+  await video.finger.tap(...WAYS_OUT.video);
+  await video.game.page.waitForSelector("#gate", { timeout: 30000 });
+  assert(await video.game.page.$eval("#ad", (e) => e.hidden), "the video's card came before the gate's answer");
+  await typeOnGate(video.game.page, await gateAnswer(video.game.page));
+  await video.game.page.waitForSelector("#ad:not([hidden])", { timeout: 30000 });
+  noErrors(video.game);
 }));
 
 // Random taps and holds on the gate, from a seed: it is opened again each time it closes, and
@@ -1157,7 +1169,7 @@ test("gate_random_taps", () => withGame(async ({ server, browser }) => {
   const random = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed / 2147483648; };
   const seconds = Number(process.env.TRELVASK_GATE_SECONDS || 15);
   const end = Date.now() + seconds * 1000;
-  let openings = 0, taps = 0, holds = 0;
+  let openings = 0, taps = 0, holds = 0, chance = 1;
   while (Date.now() < end) {
     if (!(await state()).gate) {
       // A tap on the sky, and the request it answers.
@@ -1165,6 +1177,17 @@ test("gate_random_taps", () => withGame(async ({ server, browser }) => {
       await game.page.evaluate(() => Module.appSide.moreGames());
       await game.page.waitForSelector("#gate", { timeout: 30000 });
       ++openings;
+    }
+    if (openings === 1 && chance === 1) {
+      // A tap anywhere: a key (typed), the card around the keys (nothing), Back or beside the card
+      // (closed). One opening passes when the first two taps that count are the answer's keys.
+      const odds = await game.page.evaluate(() => {
+        const area = (e) => { const r = e.getBoundingClientRect(); return r.width * r.height; };
+        const page = innerWidth * innerHeight;
+        return { key: area(document.querySelector("#gate .keys button")) / page,
+                 close: (page - area(document.querySelector("#gate .card")) + area(document.querySelector("#gate .back"))) / page };
+      });
+      chance = (odds.key / (10 * odds.key + odds.close)) ** 2;
     }
     const [x, y] = [random() * 1024, random() * 768];
     if (random() < 0.25) {
@@ -1178,7 +1201,9 @@ test("gate_random_taps", () => withGame(async ({ server, browser }) => {
     }
   }
   const s = await state();
-  console.log(`  ${seconds} s: ${taps} taps, ${holds} holds, the gate opened ${openings} times, passed ${s.left.length}`);
+  console.log(`  ${seconds} s: ${taps} taps, ${holds} holds, the gate opened ${openings} times, passed ${s.left.length}; ` +
+              `a random tap passes one opening with a chance of 1 in ${Math.round(1 / chance)}`);
+  assert(chance < 0.002, "random taps pass one opening with a chance of " + chance);
   assert(s.left.length === 0, "random touches passed the gate: " + s.left.join(", "));
   assert(openings >= 3, "the gate opened only " + openings + " times");
   noErrors(game);
