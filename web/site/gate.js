@@ -4,44 +4,44 @@
 // games, made by itself after every build of the screen, is dropped.
 "use strict";
 (function () {
-  // Numbers 2 to 19 in words, a sum of two, the gate's heading, Back and the page's lines.
+  // Numbers 2 to 9 in words, a sum of two, the gate's heading, Back and the page's lines.
   const WORDS = {
-    ar: { n: "اثنان ثلاثة أربعة خمسة ستة سبعة ثمانية تسعة عشرة أحد_عشر اثنا_عشر ثلاثة_عشر أربعة_عشر خمسة_عشر ستة_عشر سبعة_عشر ثمانية_عشر تسعة_عشر",
+    ar: { n: "اثنان ثلاثة أربعة خمسة ستة سبعة ثمانية تسعة",
           sum: (a, b) => a + " و" + b, ask: "للكبار: اكتب الجواب", back: "رجوع",
           nothing: "لا يوجد ما يُفتح هنا.", noVideo: "لا يوجد فيديو الآن.", copied: "تم نسخ رابط اللعبة." },
-    zh: { n: "二 三 四 五 六 七 八 九 十 十一 十二 十三 十四 十五 十六 十七 十八 十九",
+    zh: { n: "二 三 四 五 六 七 八 九",
           sum: (a, b) => a + "加" + b, ask: "请家长输入答案", back: "返回",
           nothing: "这里没有可以打开的内容。", noVideo: "现在没有视频。", copied: "游戏链接已复制。" },
-    en: { n: "two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen eighteen nineteen",
+    en: { n: "two three four five six seven eight nine",
           sum: (a, b) => a + " and " + b, ask: "For grown-ups: type the answer", back: "Back",
           nothing: "There is nothing to open here.", noVideo: "There is no video now.", copied: "The game's link is copied." },
-    fr: { n: "deux trois quatre cinq six sept huit neuf dix onze douze treize quatorze quinze seize dix-sept dix-huit dix-neuf",
+    fr: { n: "deux trois quatre cinq six sept huit neuf",
           sum: (a, b) => a + " et " + b, ask: "Pour les adultes : écris la réponse", back: "Retour",
           nothing: "Il n’y a rien à ouvrir ici.", noVideo: "Pas de vidéo pour le moment.", copied: "Le lien du jeu est copié." },
-    de: { n: "zwei drei vier fünf sechs sieben acht neun zehn elf zwölf dreizehn vierzehn fünfzehn sechzehn siebzehn achtzehn neunzehn",
+    de: { n: "zwei drei vier fünf sechs sieben acht neun",
           sum: (a, b) => a + " und " + b, ask: "Für Erwachsene: Gib die Antwort ein", back: "Zurück",
           nothing: "Hier gibt es nichts zu öffnen.", noVideo: "Gerade gibt es kein Video.", copied: "Der Link zum Spiel ist kopiert." },
-    hi: { n: "दो तीन चार पाँच छह सात आठ नौ दस ग्यारह बारह तेरह चौदह पंद्रह सोलह सत्रह अठारह उन्नीस",
+    hi: { n: "दो तीन चार पाँच छह सात आठ नौ",
           sum: (a, b) => a + " और " + b, ask: "बड़ों के लिए: उत्तर लिखें", back: "वापस",
           nothing: "यहाँ खोलने के लिए कुछ नहीं है।", noVideo: "अभी कोई वीडियो नहीं है।", copied: "खेल का लिंक कॉपी हो गया।" },
-    id: { n: "dua tiga empat lima enam tujuh delapan sembilan sepuluh sebelas dua_belas tiga_belas empat_belas lima_belas enam_belas tujuh_belas delapan_belas sembilan_belas",
+    id: { n: "dua tiga empat lima enam tujuh delapan sembilan",
           sum: (a, b) => a + " tambah " + b, ask: "Untuk orang dewasa: ketik jawabannya", back: "Kembali",
           nothing: "Tidak ada yang bisa dibuka di sini.", noVideo: "Belum ada video sekarang.", copied: "Tautan permainan sudah disalin." },
-    ja: { n: "二 三 四 五 六 七 八 九 十 十一 十二 十三 十四 十五 十六 十七 十八 十九",
+    ja: { n: "二 三 四 五 六 七 八 九",
           sum: (a, b) => a + " たす " + b, ask: "おとなの方へ：答えを入力してください", back: "もどる",
           nothing: "ここで開くものはありません。", noVideo: "いまは動画がありません。", copied: "ゲームのリンクをコピーしました。" },
-    ko: { n: "이 삼 사 오 육 칠 팔 구 십 십일 십이 십삼 십사 십오 십육 십칠 십팔 십구",
+    ko: { n: "이 삼 사 오 육 칠 팔 구",
           sum: (a, b) => a + " 더하기 " + b, ask: "어른만: 답을 입력하세요", back: "뒤로",
           nothing: "여기에는 열 수 있는 것이 없어요.", noVideo: "지금은 동영상이 없어요.", copied: "게임 링크를 복사했어요." },
-    ru: { n: "два три четыре пять шесть семь восемь девять десять одиннадцать двенадцать тринадцать четырнадцать пятнадцать шестнадцать семнадцать восемнадцать девятнадцать",
+    ru: { n: "два три четыре пять шесть семь восемь девять",
           sum: (a, b) => a + " плюс " + b, ask: "Для взрослых: введите ответ", back: "Назад",
           nothing: "Здесь нечего открыть.", noVideo: "Сейчас видео нет.", copied: "Ссылка на игру скопирована." },
-    es: { n: "dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce quince dieciséis diecisiete dieciocho diecinueve",
+    es: { n: "dos tres cuatro cinco seis siete ocho nueve",
           sum: (a, b) => a + " y " + b, ask: "Para adultos: escribe la respuesta", back: "Volver",
           nothing: "Aquí no hay nada que abrir.", noVideo: "Ahora no hay ningún vídeo.", copied: "El enlace del juego está copiado." },
   };
   const LOWEST = 2; // the first of the number words
-  const number = (w, n) => w.n.split(" ")[n - LOWEST].replace(/_/g, " ");
+  const number = (w, n) => w.n.split(" ")[n - LOWEST];
 
   // A request answers a tap when the browser says the player just acted (where it can say) and
   // the canvas took a touch or a click in the last half second: the game answers a tap within
@@ -67,17 +67,13 @@
     return null;
   };
 
-  const STYLE = "#gate{position:fixed;inset:0;display:flex;align-items:center;justify-content:center;" +
-    "background:rgba(0,0,0,.7);z-index:2;font:20px sans-serif}" +
-    "#gate .card{width:min(92vw,420px);max-height:96vh;overflow:auto;box-sizing:border-box;padding:12px 16px;border-radius:16px;" +
-    "background:#fff;color:#1a3a4a;text-align:center}" +
-    "#gate p{margin:4px 0}#gate .sum{font-size:24px;font-weight:bold}" +
-    "#gate .typed{font:bold 28px monospace;letter-spacing:.3em;min-height:1.2em}" +
-    "#gate .keys{display:grid;grid-template-columns:repeat(5,1fr);gap:6px;margin:8px 0}" +
-    "#gate button{min-height:44px;border:0;border-radius:10px;background:#1a6496;color:#fff;font:bold 22px sans-serif}" +
-    "#gate .back{width:100%;background:#5c6b73;font-size:18px}" +
-    "#told{position:fixed;left:0;right:0;top:0;margin:0;padding:.5em 1em;font:16px sans-serif;" +
-    "background:rgba(0,0,0,.75);color:#fff;text-align:center;z-index:10;pointer-events:none}";
+  const STYLE = "#gate{position:fixed;inset:0;display:flex;align-items:center;justify-content:center;background:#000b;z-index:2;" +
+    "font:20px sans-serif}.card{width:min(92vw,420px);padding:8px 16px;border-radius:16px;background:#fff;color:#134;" +
+    "text-align:center}#gate p{margin:4px 0}.sum{font-size:24px}.typed{font:28px monospace;min-height:1.2em}.keys{display:grid;" +
+    "grid-template-columns:repeat(5,1fr);gap:6px;margin:8px 0}#gate button{min-height:44px;border:0;border-radius:10px;" +
+    "background:#1a6496;color:#fff;font:bold 22px sans-serif}#gate .back{width:100%;background:#567}#told{position:fixed;" +
+    "inset:0 0 auto;margin:0;padding:8px;font:16px sans-serif;background:#000c;color:#fff;text-align:center;z-index:10;" +
+    "pointer-events:none}";
   let styled = false;
   const style = () => {
     if (styled) return;
@@ -112,7 +108,7 @@
     if (open) return;
     style();
     let a, b;
-    do { a = random(LOWEST, 19); b = random(LOWEST, 19); } while (a + b < 10);
+    do { a = random(LOWEST, 9); b = random(LOWEST, 9); } while (a + b < 10);
     const answer = String(a + b);
     const root = document.createElement("div");
     root.id = "gate";
