@@ -12,6 +12,7 @@
 // no app side at all.
 // clang-format off
 EM_JS(int, web_app_side_call, (const char* method, float* answer, char** error), {
+    if (typeof trelvaskBridge === "undefined") return 3; // a page without platform.js
     var r = trelvaskBridge.call(Module, UTF8ToString(method));
     HEAPF32[answer >> 2] = r.answer;
     if (r.error === null) return r.code;
