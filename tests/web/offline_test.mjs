@@ -102,6 +102,13 @@ test("deploy_while_a_visit_loads", () => withFaults(async (tab, srv, tmp) => {
 
 test("new_build_takes_over", () => withFaults(async (tab, srv, tmp) => {
   const a = await firstVisit(tab, srv);
+  const packA = await tab.run(() => window.trelvaskBuild.files["trelvask-rest.pack"]);
+  // A second page of A stays open through the deploy (where the driver has more than one page).
+  const keeper = tab.page ? await tab.browser.newPage() : null;
+  if (keeper) {
+    await keeper.goto(srv.url + PAGE, { waitUntil: "load" });
+    await tab.page.bringToFront(); // the game plays in the tab in front only
+  }
   srv.folder(secondBuild(path.join(tmp, "b")));
   // The next visit runs B from the network; B's worker fills B's copy beside A's.
   await tab.goto(srv.url + PAGE);
@@ -109,6 +116,19 @@ test("new_build_takes_over", () => withFaults(async (tab, srv, tmp) => {
   assert(b && b !== a, "the visit after the deploy runs " + b);
   await plays(tab, b, "the visit after the deploy");
   const copies = () => tab.run(async () => (await caches.keys()).filter((k) => k.startsWith("trelvask-")).sort());
+  if (keeper) {
+    await tab.until("B's copy whole", async () => tab.run(async (id) => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      return !!reg.active && !reg.installing && !reg.waiting &&
+        !!(await (await caches.open("trelvask-" + id)).match("./"));
+    }, b), 60);
+    await new Promise((r) => setTimeout(r, 500));
+    // A's page still open: A's copy stays, and A's pack still comes whole (the server has B's only).
+    assert((await copies()).includes("trelvask-" + a), "A's copy went while a page of A was open: " + (await copies()));
+    const length = await keeper.evaluate((name) => fetch(name).then((r) => r.arrayBuffer()).then((x) => x.byteLength), packA);
+    assert(length === fs.statSync(path.join(SITE, packA)).size, "A's open page got " + length + " bytes of its pack");
+    await keeper.close();
+  }
   // B whole and A's page gone: A's copy goes, B plays offline.
   await tab.until("A's copy deleted", async () => {
     const keys = await copies();
@@ -123,8 +143,8 @@ test("new_build_takes_over", () => withFaults(async (tab, srv, tmp) => {
 test("progress_kept_asked_once", () => withFaults(async (tab, srv) => {
   // Rate's script saves several times; persist() is counted (and stood in for where the engine
   // has none). `installed` makes the page run as an installed app (display-mode standalone).
-  const visit = async (installed) => {
-    await tab.gotoPrepared(`${srv.url}?trace&speed=8&language=en&no-offline&script=/scripts/frontend_rate_unlocks_level2.txt`,
+  const visit = async (server, installed) => {
+    await tab.gotoPrepared(`${server.url}?trace&speed=8&language=en&no-offline&script=/scripts/frontend_rate_unlocks_level2.txt`,
                            (installed) => {
                              window.persistAsked = 0;
                              if (!navigator.storage) Object.defineProperty(navigator, "storage", { value: {}, configurable: true });
@@ -137,21 +157,28 @@ test("progress_kept_asked_once", () => withFaults(async (tab, srv) => {
                              }
                            }, installed);
     await tab.until("the end of the script", async () => tab.run(() => window.Module && Module.trelvaskScriptDone !== undefined), 120);
-    assert(tab.records.some((r) => r.ev === "store" && r.op === "set" && r.key === "chack_lock_level"), "Rate stored nothing");
+    assert(tab.records.some((r) => r.ev === "store" && r.op === "set" && r.key === "chack_lock_level"),
+           "Rate stored nothing (installed: " + installed + "): " + tab.lines.slice(-5).join("; "));
     await tab.until("persist's line", () => said(tab, "page: persist: ").length > 0, 20);
     return [await tab.run(() => window.persistAsked), said(tab, "page: persist: ")];
   };
   // Firefox asks the person: in a tab it is not asked, installed it is (granted by the test's
   // preferences); Chromium and WebKit answer themselves, so it is asked in a tab.
   const prompts = ENGINE === "firefox";
-  const [asked, lines] = await visit(false);
+  const [asked, lines] = await visit(srv, false);
   assert(asked === (prompts ? 0 : 1), "persist() asked " + asked + " times in a tab");
   assert(lines.length === 1, "persist's lines: " + JSON.stringify(lines));
   if (prompts) {
-    const [askedInstalled, linesInstalled] = await visit(true);
-    assert(askedInstalled === 1 && linesInstalled.length === 1 && /granted/.test(linesInstalled[0]),
-           "installed: asked " + askedInstalled + " times, " + JSON.stringify(linesInstalled));
-    assert(await tab.run(() => navigator.storage.persisted()), "the progress is not kept after a granted persist()");
+    // A first visit again, on an origin of its own.
+    const other = await startFaultServer(SITE, SCRIPTS);
+    try {
+      const [askedInstalled, linesInstalled] = await visit(other, true);
+      assert(askedInstalled === 1 && linesInstalled.length === 1 && /granted/.test(linesInstalled[0]),
+             "installed: asked " + askedInstalled + " times, " + JSON.stringify(linesInstalled));
+      assert(await tab.run(() => navigator.storage.persisted()), "the progress is not kept after a granted persist()");
+    } finally {
+      await other.stop();
+    }
   }
 }));
 
