@@ -66,14 +66,19 @@ async function intact(name, response, build) {
 
 const fetchFresh = (name) => fetch(name, { cache: "no-cache" });
 
-/// This build's copy, filled where an earlier attempt stopped; a hashed file another build's
-/// cache already holds is taken from there. The page goes in last.
+/// A copy of `name` to keep: a hashed file from another build's cache when it holds it whole (an
+/// earlier worker may have kept anything), else the network's.
+async function copyOf(name) {
+  const elsewhere = HASHED.test(name) ? await caches.match(name) : undefined;
+  const copy = elsewhere && await intact(name, elsewhere).catch(() => null);
+  return copy || intact(name, await fetchFresh(name));
+}
+
+/// This build's copy, filled where an earlier attempt stopped. The page goes in last.
 async function fill() {
   const cache = await caches.open(CACHE);
   await Promise.all(FILES.filter((f) => f !== PAGE).map(async (name) => {
-    if (await cache.match(name)) return;
-    const elsewhere = HASHED.test(name) ? await caches.match(name) : undefined;
-    await cache.put(name, elsewhere || await intact(name, await fetchFresh(name)));
+    if (!(await cache.match(name))) await cache.put(name, await copyOf(name));
   }));
   await cache.put(PAGE, await intact(PAGE, await fetchFresh(PAGE), BUILD));
 }
