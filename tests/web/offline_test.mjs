@@ -73,7 +73,8 @@ test("offline_when_the_server_fails", () => withFaults(async (tab, srv) => {
   // Each answer a host may give instead of the game; the worker's update check gets it too.
   const rows = [["every file 503", /./, { status: 503 }], ["every file 502", /./, { status: 502 }],
                 ["every file 404", /./, { status: 404 }], ["the page a host's HTML page", "index.html", { html: true }],
-                ["the pack a host's HTML page", "trelvask-rest.", { html: true }], ["the page stalled", "index.html", { stall: true }]];
+                ["the pack a host's HTML page", "trelvask-rest.", { html: true }], ["the page cut short", "index.html", { cut: 0.5 }],
+                ["the page stalled", "index.html", { stall: true }]];
   for (const [what, match, behaviour] of rows) {
     srv.clear();
     srv.rule(match, behaviour);
