@@ -17,7 +17,10 @@ from PIL import Image, ImageDraw
 
 GAME = ["trelvask.js", "trelvask.wasm", "trelvask.data"]
 REST = "trelvask-rest.pack"
-HASHED = re.compile(r"(trelvask|trelvask-rest|page|platform|audio|gate|storage)\.[0-9a-f]{12}\.(js|wasm|data|pack)")
+# A hashed name is NAME.HASH.EXT, HASH the first digits of the content's SHA-256 (hex); the
+# worker checks a file it keeps against it.
+HASH_DIGITS = 12
+HASHED = re.compile(r"[a-z-]+\.[0-9a-f]{%d}\.(js|wasm|data|pack)" % HASH_DIGITS)
 
 
 def icon(assets, size, out):
@@ -98,7 +101,7 @@ def main():
         with open(os.path.join(out, name), "rb") as f:
             data = f.read()
         stem, ext = name.split(".", 1)
-        named[name] = "%s.%s.%s" % (stem, hashlib.sha256(data).hexdigest()[:12], ext)
+        named[name] = "%s.%s.%s" % (stem, hashlib.sha256(data).hexdigest()[:HASH_DIGITS], ext)
         with open(os.path.join(out, named[name]), "wb") as f:
             f.write(data)
     files = sorted([n for n in files if n not in ["index.html"] + scripts] + list(named.values()))
@@ -119,11 +122,11 @@ def main():
     page = page.replace(tag, '<script>window.trelvaskBuild = %s;</script>\n<script>\n%s</script>' % (names, boot))
     with open(os.path.join(out, "index.html"), "w") as f:
         f.write(page)
-    files = sorted(files + ["index.html"])
+    # The worker's copy: every file the page names, and the page itself ("./", stored last).
     with open(os.path.join(src, "sw.js")) as f:
         worker = f.read()
-    worker = worker.replace("@VERSION@", build)
-    worker = worker.replace("@FILES@", json.dumps(["./"] + files))
+    worker = worker.replace("@VERSION@", build).replace("@HASH_DIGITS@", str(HASH_DIGITS))
+    worker = worker.replace("@FILES@", json.dumps(files + ["./"]))
     with open(os.path.join(out, "sw.js"), "w") as f:
         f.write(worker)
 

@@ -4,7 +4,8 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { ROOT, SITE, assert, frames, lastIndex, main, nativeTrace, openGame, scriptDone, settledOn, startBrowser, startServer, test, until }
+import { ROOT, SITE, assert, frames, lastIndex, main, nativeTrace, openGame, scriptDone, secondBuild, settledOn, startBrowser, startServer, test,
+         until }
   from "./support.mjs";
 
 const NATIVE = process.env.TRELVASK_NATIVE || path.join(ROOT, "build/app/trelvask");
@@ -838,20 +839,7 @@ test("deploy_never_mixes", async () => {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "trelvask-deploy-"));
   const served = path.join(tmp, "www");
   try {
-    // Build B: another wasm module (a custom section appended) and another pack (a byte of a
-    // picture no screen of this test shows), then the page made again.
-    const second = path.join(tmp, "b");
-    const assetsB = path.join(tmp, "assets");
-    fs.cpSync(SITE, second, { recursive: true });
-    fs.cpSync(path.join(ROOT, "assets"), assetsB, { recursive: true });
-    fs.appendFileSync(path.join(second, "trelvask.wasm"), Buffer.from([0, 7, 5, ...Buffer.from("build"), 0x42]));
-    const picture = fs.readFileSync(path.join(assetsB, "rate_title.png"));
-    picture[200] ^= 0xff;
-    fs.writeFileSync(path.join(assetsB, "rate_title.png"), picture);
-    const { spawnSync } = await import("node:child_process");
-    const made = spawnSync(fs.existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
-                           [path.join(ROOT, "web/build_site.py"), path.join(ROOT, "web/site"), assetsB, second]);
-    assert(made.status === 0, "build_site.py: " + made.stderr);
+    const second = secondBuild(path.join(tmp, "b"));
     const hashed = (dir) => new Set(fs.readdirSync(dir).filter((n) => /\.[0-9a-f]{12}\./.test(n)));
     const [filesA, filesB] = [hashed(SITE), hashed(second)];
     assert(![...filesB].some((n) => filesA.has(n) && /wasm|pack/.test(n)), "the rebuild kept a name: " + [...filesB]);

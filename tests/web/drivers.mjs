@@ -8,7 +8,7 @@ import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
-import { chromiumPath, loadPuppeteer } from "./support.mjs";
+import { chromiumPath, loadPuppeteer, skip } from "./support.mjs";
 
 const NPM = process.env.TRELVASK_WEB_NPM || path.join(path.dirname(new URL(import.meta.url).pathname), "../../build-web/npm");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -78,7 +78,8 @@ export async function launch(engine) {
   if (why) throw new Error(why);
   const found = programs[engine]();
   const stops = [];
-  const stop = async () => { for (const s of stops.reverse()) await Promise.resolve(s()).catch(() => {}); };
+  // Each step runs whatever the one before did (a step that throws at once included).
+  const stop = async () => { for (const s of stops.reverse()) await Promise.resolve().then(s).catch(() => {}); };
   try {
     const xvfb = found.xvfb ? await startXvfb(found.xvfb) : null;
     if (xvfb) stops.push(xvfb.stop);
@@ -106,13 +107,16 @@ export async function launch(engine) {
     }
     const puppeteer = loadPuppeteer();
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "trelvask-" + engine + "-"));
-    stops.push(() => fs.rmSync(profile, { recursive: true, force: true }));
+    // The browser's helpers may still be writing the profile as it ends.
+    stops.push(() => fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 }));
     const options = engine === "firefox"
       ? { browser: "firefox", executablePath: found.browser, headless: false, env, userDataDir: profile,
           // Web Audio runs on a mock output where the machine has no sound device; the test's own
           // lock (iOS's) decides when it starts, not Firefox's autoplay blocking.
           extraPrefsFirefox: { "dom.w3c_touch_events.enabled": 1, "media.autoplay.default": 0, "media.autoplay.block-webaudio": false,
-                               "media.cubeb.force_mock_context": true } }
+                               "media.cubeb.force_mock_context": true,
+                               // persist() answers at once, granted, where Firefox would ask the person
+                               "dom.storageManager.prompt.testing": true, "dom.storageManager.prompt.testing.allow": true } }
       : { executablePath: found.browser, headless: true, userDataDir: profile,
           args: [...puppeteerArgs, "--user-data-dir=" + profile, ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])] };
     const browser = await puppeteer.launch({ ...options, handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false,
@@ -130,6 +134,32 @@ export async function launch(engine) {
   } catch (e) {
     await stop();
     throw e;
+  }
+}
+
+/// `fn(tab)` on a tab of the suite's browser (the fixture's, else one of this run's own), torn
+/// down whatever happens; skips where the engine is missing.
+export async function withSuiteTab(engine, fn) {
+  const shared = process.env.TRELVASK_WEB_SHARED;
+  let state = null, own = null;
+  if (shared && fs.existsSync(shared)) {
+    state = JSON.parse(fs.readFileSync(shared, "utf8"));
+    if (state.missing) skip(state.missing);
+    const now = new Date();
+    fs.utimesSync(shared, now, now); // the host's sign that the suite still runs
+  } else {
+    const why = missing(engine);
+    if (why) skip(why);
+    own = await launch(engine);
+    state = own.state;
+  }
+  let tab = null;
+  try {
+    tab = await Tab.open(state);
+    await fn(tab, state);
+  } finally {
+    if (tab) await tab.close();
+    if (own) await own.stop();
   }
 }
 
@@ -180,12 +210,12 @@ export class Tab {
     else await this.page.goto(url, { waitUntil: "load" });
   }
 
-  /// Loads `url` with `prepare()` run in the page before any script of it: a blank page of the
-  /// same origin is prepared, then the page is written into it (the same window, so what
+  /// Loads `url` with `prepare(...args)` run in the page before any script of it: a blank page
+  /// of the same origin is prepared, then the page is written into it (the same window, so what
   /// prepare() changed stays). WebDriver classic has no other way in before a page's scripts.
-  async gotoPrepared(url, prepare) {
+  async gotoPrepared(url, prepare, ...args) {
     await this.goto(new URL(url).origin + "/web-scripts/blank.html");
-    await this.run(prepare);
+    await this.run(prepare, ...args);
     await this.run(async (href) => {
       const html = await (await fetch(href)).text();
       history.replaceState(null, "", href);

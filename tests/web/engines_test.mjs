@@ -2,39 +2,23 @@
 // through the engine's own input, and what WebKit on iPhones and iPads needs of the page. Cases
 // named "emulated" make in the test an iOS behaviour the desktop engine does not show.
 //   node tests/web/engines_test.mjs ENGINE [CASE]      (ctest: one test a case, one browser a suite)
-import fs from "node:fs";
 import path from "node:path";
-import { Tab, launch, missing } from "./drivers.mjs";
-import { ROOT, SITE, assert, main, settledOn, skip, startServer, test } from "./support.mjs";
+import { withSuiteTab } from "./drivers.mjs";
+import { ROOT, SITE, assert, main, settledOn, startServer, test } from "./support.mjs";
 
 const ENGINE = process.argv[2];
 const SCRIPTS = { "/scripts/": path.join(ROOT, "tests/app/scripts"), "/web-scripts/": path.join(ROOT, "tests/web/scripts") };
 
-/// The suite's browser (the fixture's, else one of this run's own), a fresh server and a tab.
-async function withTab(fn) {
-  const shared = process.env.TRELVASK_WEB_SHARED;
-  let state = null, own = null;
-  if (shared && fs.existsSync(shared)) {
-    state = JSON.parse(fs.readFileSync(shared, "utf8"));
-    if (state.missing) skip(state.missing);
-    const now = new Date();
-    fs.utimesSync(shared, now, now); // the host's sign that the suite still runs
-  } else {
-    const why = missing(ENGINE);
-    if (why) skip(why);
-    own = await launch(ENGINE);
-    state = own.state;
-  }
-  let server = null, tab = null;
-  try {
-    server = await startServer(SITE, SCRIPTS);
-    tab = await Tab.open(state);
-    await fn(tab, server);
-  } finally {
-    if (tab) await tab.close();
-    if (server) await server.stop();
-    if (own) await own.stop();
-  }
+/// The suite's browser, a fresh server and a tab.
+function withTab(fn) {
+  return withSuiteTab(ENGINE, async (tab) => {
+    const server = await startServer(SITE, SCRIPTS);
+    try {
+      await fn(tab, server);
+    } finally {
+      await server.stop();
+    }
+  });
 }
 
 const scenes = (records) => records.filter((r) => r.ev === "scene").map((r) => r.layer);

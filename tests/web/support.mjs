@@ -61,6 +61,24 @@ export async function startServer(folder = SITE, also = {}) {
   return { url, stop: () => new Promise((r) => { if (ended()) r(); else { child.on("exit", r); child.kill(); } }) };
 }
 
+/// Another whole build of the page in `dir` (made from `site`): another wasm module (a custom
+/// section appended) and another pack (a byte of a picture no test's screen shows), so that none
+/// of its game files has a name of `site`'s. Returns `dir`.
+export function secondBuild(dir, site = SITE) {
+  const assets = dir + "-assets";
+  fs.cpSync(site, dir, { recursive: true });
+  fs.cpSync(path.join(ROOT, "assets"), assets, { recursive: true });
+  fs.appendFileSync(path.join(dir, "trelvask.wasm"), Buffer.from([0, 7, 5, ...Buffer.from("build"), 0x42]));
+  const picture = fs.readFileSync(path.join(assets, "rate_title.png"));
+  picture[200] ^= 0xff;
+  fs.writeFileSync(path.join(assets, "rate_title.png"), picture);
+  const python = fs.existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  const made = spawnSync(python, [path.join(ROOT, "web/build_site.py"), path.join(ROOT, "web/site"), assets, dir], { encoding: "utf8" });
+  fs.rmSync(assets, { recursive: true, force: true });
+  if (made.status !== 0) throw new Error("build_site.py: " + made.stderr);
+  return dir;
+}
+
 /// Debian's chromium, headless, WebGL on SwiftShader, nothing that phones home, a fresh profile.
 /// `cpus` ("0,1"): the whole browser, every process it starts, runs on those CPUs only.
 export async function startBrowser(extraArgs = [], { cpus = null } = {}) {

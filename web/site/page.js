@@ -287,10 +287,77 @@
       .catch((e) => { console.warn("the pack's rest cannot be loaded: " + e.message); failed(); });
   })());
 
+  // Offline play (sw.js). The browser fetches the worker itself, past its HTTP cache; a failed
+  // update check leaves the installed worker in place.
   const registerWorker = () => {
     if ("serviceWorker" in navigator && !flag("no-offline")) {
-      navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline play unavailable: " + e));
+      navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
+        .catch((e) => console.warn("offline play unavailable: " + e));
     }
+  };
+  // Said once, when a first visit's copy becomes whole.
+  const PLAYS_OFFLINE = {
+    ar: "أصبحت اللعبة تعمل الآن دون اتصال بالإنترنت.", zh: "现在没有网络也能玩这个游戏了。",
+    en: "The game now plays offline too.", fr: "Le jeu marche maintenant aussi hors ligne.",
+    de: "Das Spiel läuft jetzt auch offline.", hi: "अब यह खेल बिना इंटरनेट के भी चलता है।",
+    id: "Permainan ini sekarang juga bisa dimainkan tanpa internet.", ja: "このゲームは オフラインでも あそべるように なりました。",
+    ko: "이제 인터넷 없이도 게임을 할 수 있어요.", ru: "Теперь в игру можно играть и без интернета.",
+    es: "Ahora el juego también funciona sin conexión.",
+  };
+  const announceOffline = () => {
+    try {
+      if (localStorage.getItem("trelvask-offline")) return;
+      localStorage.setItem("trelvask-offline", build.id);
+    } catch (e) { /* storage refused: said on this page only */ }
+    if (document.getElementById("offline")) return;
+    const line = document.createElement("p");
+    line.id = "offline";
+    line.setAttribute("role", "status");
+    line.textContent = PLAYS_OFFLINE[words()[0]] || PLAYS_OFFLINE.en;
+    line.style.cssText = "position:fixed;left:0;right:0;bottom:0;margin:0;padding:0.5em 1em;font:16px sans-serif;" +
+      "background:rgba(0,0,0,0.75);color:#fff;text-align:center;z-index:10;pointer-events:none";
+    document.body.appendChild(line);
+    setTimeout(() => line.remove(), 8000);
+    console.info("page: the game now plays offline (build " + build.id + ")");
+  };
+  // The worker asks each open page its build before it deletes an older build's copy; a page
+  // tells it when it opens and when it goes for good.
+  const answerWorker = () => {
+    const sw = navigator.serviceWorker;
+    if (!sw) return;
+    sw.addEventListener("message", (e) => {
+      const m = e.data || {};
+      if (m.ask === "build" && e.ports[0]) e.ports[0].postMessage({ build: build.id });
+      if (m.offline === build.id) announceOffline();
+    });
+    sw.startMessages();
+    const tell = (what) => { if (sw.controller) sw.controller.postMessage(what); };
+    tell({ opened: build.id });
+    window.addEventListener("pagehide", (e) => { if (!e.persisted) tell({ closed: build.id }); });
+  };
+  answerWorker();
+
+  // Progress in storage the browser may clear when short of space, unless asked to keep it:
+  // asked once, at the first save, never waited for. Firefox asks the person (no API says an
+  // engine would), so it is asked there only where the game runs installed.
+  let keepAsked = false;
+  const askToKeep = () => {
+    if (keepAsked) return;
+    keepAsked = true;
+    const storage = navigator.storage;
+    if (!storage || typeof storage.persist !== "function") {
+      console.info("page: persist: not asked, this browser has no navigator.storage.persist");
+      return;
+    }
+    const installed = ["standalone", "fullscreen"].some((m) => matchMedia("(display-mode: " + m + ")").matches);
+    if ("mozInnerScreenX" in window && !installed) {
+      console.info("page: persist: not asked, this browser would ask the player over the game (asked once the game is installed)");
+      return;
+    }
+    storage.persist().then(
+      (kept) => console.info(kept ? "page: persist: granted, the browser keeps the progress"
+                                  : "page: persist: refused, the browser may clear the progress when short of space"),
+      (e) => console.info("page: persist: failed (" + e + ")"));
   };
 
   // The notch and rounded corners: CSS env(safe-area-inset-*), measured on a probe the game
@@ -330,7 +397,6 @@
       const FS = Module.FS;
       const lang = (navigator.language || "en").replace("-", "_");
       Module.ENV.LANG = lang + ".UTF-8";
-      // The settings folder, filled from the browser's storage before the game starts (storage.js).
       // The loading screen's pictures (trelvask.data, in the folder by now) decoded before the game
       // starts: its first frame draws them without decoding any.
       Module.trelvaskPictures = pictures;
@@ -341,7 +407,9 @@
         // A worker that never answers costs at most a second.
         Promise.race([Promise.all(all), new Promise((r) => setTimeout(r, 1000))]).then(() => Module.removeRunDependency("pictures"));
       }, 0);
-      Module.trelvaskStorage = window.trelvaskStorage;
+      // The settings folder, filled from the browser's storage before the game starts (storage.js).
+      const storage = window.trelvaskStorage;
+      Module.trelvaskStorage = { ...storage, saved: () => { askToKeep(); storage.saved(); } };
       Module.trelvaskStore = window.trelvaskStorage.state;
       Module.addRunDependency("settings");
       window.trelvaskStorage.prepare(Module, () => Module.removeRunDependency("settings"));
