@@ -3,6 +3,7 @@
 import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
+import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 
@@ -37,11 +38,15 @@ export function chromiumPath() {
 const servers = new Set();
 process.on("exit", () => { for (const child of servers) child.kill("SIGKILL"); });
 
-/// serve.py on a free loopback port; stop() ends it.
-export async function startServer(folder = SITE, also = {}) {
+/// The page served on a free loopback port: by web/serve.py, or by Debian's nginx through
+/// web/nginx-site.conf (`via: "nginx"`, or TRELVASK_WEB_SERVER=nginx for a whole run); `also`
+/// maps URL prefixes to folders (the tests' scripts). stop() ends it.
+export async function startServer(folder = SITE, also = {}, { via = process.env.TRELVASK_WEB_SERVER || "serve.py" } = {}) {
   if (!fs.existsSync(path.join(folder, "index.html"))) {
     throw new Error("no page in " + folder + ": build it with scripts/web --build");
   }
+  if (via === "nginx") return startNginx(folder, also);
+  if (via !== "serve.py") throw new Error("no such server: " + via);
   const python = fs.existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
   const extra = Object.entries(also).flatMap(([prefix, dir]) => ["--also", prefix + "=" + dir]);
   const child = spawn(python, [path.join(ROOT, "web/serve.py"), folder, "--port", "0", "--quiet", ...extra],
@@ -57,8 +62,86 @@ export async function startServer(folder = SITE, also = {}) {
     });
     child.on("exit", (code) => reject(new Error("the server ended (" + code + ")")));
   });
-  const ended = () => child.exitCode !== null || child.signalCode !== null;
-  return { url, stop: () => new Promise((r) => { if (ended()) r(); else { child.on("exit", r); child.kill(); } }) };
+  return { url, stop: () => stopChild(child) };
+}
+
+const ended = (child) => child.exitCode !== null || child.signalCode !== null;
+const stopChild = (child) => new Promise((r) => { if (ended(child)) r(); else { child.on("exit", r); child.kill(); } });
+
+export const nginxPath = () => ["/usr/sbin/nginx", "/usr/bin/nginx"].find((p) => fs.existsSync(p)) || null;
+
+/// A loopback port no socket holds right now (nginx cannot be asked to pick one and say it).
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once("error", reject);
+    probe.listen(0, "127.0.0.1", () => { const { port } = probe.address(); probe.close(() => resolve(port)); });
+  });
+}
+
+/// Resolves once `port` takes connections; rejects when `child` ends first.
+async function accepting(port, child, seconds = 20) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    if (ended(child)) return false;
+    const up = await new Promise((r) => {
+      const s = net.connect(port, "127.0.0.1", () => { s.destroy(); r(true); });
+      s.once("error", () => r(false));
+    });
+    if (up) return true;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error("nginx did not listen on " + port + " within " + seconds + " s");
+}
+
+/// Debian's nginx as this run's own process: one process (no workers to outlive it), its pid,
+/// logs and temporary files in a folder of its own, listening on loopback only; the site's part
+/// of the configuration is web/nginx-site.conf, as a real host includes it.
+async function startNginx(folder, also) {
+  const exe = nginxPath();
+  if (!exe) skip("no nginx here (scripts/deps --web --engines installs it)");
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "trelvask-nginx-"));
+  const quote = (p) => JSON.stringify(p);
+  const locations = Object.entries(also).map(([prefix, d]) =>
+    `    location ^~ ${prefix} { alias ${quote(path.resolve(d) + "/")}; add_header Cache-Control "no-cache"; }`).join("\n");
+  for (let attempt = 1; ; ++attempt) {
+    const port = await freePort();
+    const conf = path.join(dir, "nginx.conf");
+    fs.writeFileSync(conf, `master_process off;
+pid ${quote(path.join(dir, "nginx.pid"))};
+error_log ${quote(path.join(dir, "error.log"))} warn;
+events { worker_connections 256; }
+http {
+  access_log off;
+  client_body_temp_path ${quote(path.join(dir, "body"))};
+  proxy_temp_path ${quote(path.join(dir, "proxy"))};
+  fastcgi_temp_path ${quote(path.join(dir, "fastcgi"))};
+  uwsgi_temp_path ${quote(path.join(dir, "uwsgi"))};
+  scgi_temp_path ${quote(path.join(dir, "scgi"))};
+  server {
+    listen 127.0.0.1:${port};
+    root ${quote(path.resolve(folder))};
+    include ${quote(path.join(ROOT, "web/nginx-site.conf"))};
+${locations}
+  }
+}
+`);
+    const child = spawn(exe, ["-p", dir, "-c", conf, "-g", "daemon off;"], { stdio: ["ignore", "inherit", "inherit"] });
+    servers.add(child);
+    child.on("exit", () => servers.delete(child));
+    if (await accepting(port, child)) {
+      const stop = async () => {
+        await stopChild(child);
+        fs.rmSync(dir, { recursive: true, force: true });
+      };
+      return { url: `http://127.0.0.1:${port}/`, stop };
+    }
+    const log = fs.existsSync(path.join(dir, "error.log")) ? fs.readFileSync(path.join(dir, "error.log"), "utf8") : "";
+    // Another process may take the port between the probe and nginx's bind: try another.
+    if (attempt < 5 && /Address already in use/.test(log)) continue;
+    fs.rmSync(dir, { recursive: true, force: true });
+    throw new Error("nginx ended at start (" + child.exitCode + "): " + log.trim().split("\n").slice(-3).join(" | "));
+  }
 }
 
 /// Another whole build of the page in `dir` (made from `site`): another wasm module (a custom
