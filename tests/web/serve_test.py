@@ -32,11 +32,11 @@ def hashed_name(stem, ext, data):
 class Served:
     """serve.py on a free loopback port over `folder`, ended with the test."""
 
-    def __init__(self, folder, *flags, command=None):
+    def __init__(self, folder, *flags, command=None, env=None):
         self.errors = tempfile.TemporaryFile(mode="w+")  # never a pipe: a full one would stall the server
         self.proc = subprocess.Popen(command or [PYTHON, SERVE, folder, "--port", "0", "--quiet", *flags],
                                      stdout=subprocess.PIPE, stderr=self.errors, text=True,
-                                     start_new_session=True, cwd=ROOT)
+                                     start_new_session=True, cwd=ROOT, env=env)
         self.out = []
         before = []  # what scripts/web prints before the server's lines (its build)
         for line in self.proc.stdout:
@@ -310,6 +310,19 @@ def machine_addresses():
     return {a for a in out.split() if re.fullmatch(r"\d+\.\d+\.\d+\.\d+", a)} - {"127.0.0.1"}
 
 
+def same_build_env():
+    """scripts/web configures the browser build again: with the options it has, so that nothing is
+    rebuilt under the other tests."""
+    env = dict(os.environ)
+    cache = os.path.join(os.path.dirname(SITE), "CMakeCache.txt")
+    if os.path.exists(cache):
+        with open(cache) as f:
+            m = re.search(r"^TRELVASK_WERROR:BOOL=(\w+)$", f.read(), re.M)
+        if m:
+            env["TRELVASK_WERROR"] = m.group(1)
+    return env
+
+
 class Lan(unittest.TestCase):
     def test_scripts_web_lan_prints_address_and_qr(self):
         if not os.path.isfile(os.path.join(SITE, "index.html")):
@@ -321,7 +334,8 @@ class Lan(unittest.TestCase):
             self.assertEqual(listening_address(plain.port), "127.0.0.1", "without --lan")
         finally:
             plain.stop()
-        server = Served(None, command=["bash", os.path.join(ROOT, "scripts", "web"), "--lan", "--port", "0"])
+        server = Served(None, command=["bash", os.path.join(ROOT, "scripts", "web"), "--lan", "--port", "0"],
+                        env=same_build_env())
         try:
             lines = server.read_lines(lambda l: "HTTPS or localhost" in l)
             urls = [l for l in lines if re.fullmatch(r"http://[\d.]+:\d+/", l)]
