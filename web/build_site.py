@@ -11,6 +11,7 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import sys
 
 from PIL import Image, ImageDraw
@@ -21,6 +22,17 @@ REST = "trelvask-rest.pack"
 # worker checks a file it keeps against it.
 HASH_DIGITS = 12
 HASHED = re.compile(r"[a-z-]+\.[0-9a-f]{%d}\.(js|wasm|data|pack)" % HASH_DIGITS)
+
+
+def minify(paths):
+    """The page's scripts in place, through web/minify.mjs (terser), on the node that runs the build."""
+    node = shutil.which("node") or shutil.which("nodejs")
+    if not node:
+        sys.exit("build_site.py: node is missing: it makes the page's scripts small")
+    env = dict(os.environ)
+    env["NODE_PATH"] = os.pathsep.join(p for p in [env.get("NODE_PATH", ""), "/usr/share/nodejs"] if p)
+    here = os.path.dirname(os.path.abspath(__file__))
+    subprocess.run([node, os.path.join(here, "minify.mjs")] + paths, check=True, env=env)
 
 
 def icon(assets, size, out):
@@ -97,6 +109,9 @@ def main():
     named = {}
     # In the order the page runs them; page.js adds the game's code last.
     scripts = ["storage.js", "platform.js", "audio.js", "gate.js", "page.js"]
+    # The loader too, before it goes inside the page.
+    shutil.copyfile(os.path.join(src, "boot.js"), os.path.join(out, "boot.js"))
+    minify([os.path.join(out, n) for n in scripts + ["boot.js"]])
     for name in GAME + [REST] + scripts:
         with open(os.path.join(out, name), "rb") as f:
             data = f.read()
@@ -105,8 +120,9 @@ def main():
         with open(os.path.join(out, named[name]), "wb") as f:
             f.write(data)
     files = sorted([n for n in files if n not in ["index.html"] + scripts] + list(named.values()))
-    with open(os.path.join(src, "boot.js")) as f:
+    with open(os.path.join(out, "boot.js")) as f:
         boot = f.read()
+    os.remove(os.path.join(out, "boot.js"))
     digest = hashlib.sha256(boot.encode())
     for name in files:
         with open(os.path.join(out, name), "rb") as f:

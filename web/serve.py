@@ -123,6 +123,9 @@ class HeadClock(io.RawIOBase):
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    # HTTP/1.1: browsers keep an ETag of an HTTP/1.0 answer but never send it back, so nothing
+    # would revalidate. One request a connection still, as before (every answer says its length).
+    protocol_version = "HTTP/1.1"
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
     facts = FileFacts()
     quiet = False
@@ -200,6 +203,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if not getattr(self, "_cache_set", False):
             self.send_header("Cache-Control", REVALIDATE)
         self._cache_set = False
+        self.send_header("Connection", "close")
+        self.close_connection = True
         super().end_headers()
 
     def send_cache_control(self, value):

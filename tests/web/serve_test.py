@@ -66,7 +66,8 @@ class Served:
         try:
             c.request(method, path, headers=headers or {})
             r = c.getresponse()
-            return r.status, {k.lower(): v for k, v in r.getheaders()}, r.read()
+            # ":version" beside the headers: 10 or 11, as the status line said.
+            return r.status, {**{k.lower(): v for k, v in r.getheaders()}, ":version": r.version}, r.read()
         finally:
             c.close()
 
@@ -115,7 +116,8 @@ class Revalidation(SiteCase):
     def revalidate(self, path, first, extra=None):
         """Asks again as a browser does, with the validators the first answer gave."""
         headers = dict(extra or {})
-        if "etag" in first:
+        # Browsers send an ETag back only from an HTTP/1.1 answer (Chromium ignores HTTP/1.0's).
+        if "etag" in first and first[":version"] >= 11:
             headers["If-None-Match"] = first["etag"]
         if "last-modified" in first:
             headers["If-Modified-Since"] = first["last-modified"]
