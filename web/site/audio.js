@@ -10,29 +10,43 @@
     M = module;
     readFile = read;
     if (M.trelvaskAudio) return;
-    const Ctx = window.AudioContext || window.webkitAudioContext;
     const a = {
-      context: Ctx ? new Ctx() : null, buffers: {}, music: null, effects: new Set(), generation: 0,
-      decodeFailures: 0,
+      context: null, buffers: {}, music: null, effects: new Set(), generation: 0, decodeFailures: 0,
+      // The calls asked before the context is made, run in order once it is.
+      pending: [],
     };
     // The page and the tests load a file as the game does.
     a.load = (path, then) => load(a, path, then);
     M.trelvaskAudio = a;
-    if (!a.context) {
-      M.trelvaskLog("audio: this browser has no Web Audio: playing silently");
-      return;
-    }
-    a.musicGain = a.context.createGain();
-    a.musicGain.connect(a.context.destination);
-    a.effectsGain = a.context.createGain();
-    a.effectsGain.connect(a.context.destination);
-    // Browsers start a context suspended until the player does something.
+    // Browsers start a context suspended until the player does something; the first touch also
+    // makes the context, when the first frame's task has not yet.
     const wake = () => {
-      if (a.context.state !== "running") a.context.resume().catch(() => {});
+      make();
+      if (a.context && a.context.state !== "running") a.context.resume().catch(() => {});
     };
     for (const type of ["pointerdown", "pointerup", "touchstart", "touchend", "mousedown", "keydown"]) {
       window.addEventListener(type, wake, { capture: true, passive: true });
     }
+  }
+
+  // The context costs a long task on a slow phone: it is made after the first frame in a task of
+  // its own (the page asks), or at the first touch, never inside the game's start.
+  function make() {
+    const a = M && M.trelvaskAudio;
+    if (!a || !a.pending) return;
+    const waiting = a.pending;
+    a.pending = null;
+    const Ctx = window.AudioContext || window.webkitAudioContext;
+    if (!Ctx) {
+      M.trelvaskLog("audio: this browser has no Web Audio: playing silently");
+      return;
+    }
+    a.context = new Ctx();
+    a.musicGain = a.context.createGain();
+    a.musicGain.connect(a.context.destination);
+    a.effectsGain = a.context.createGain();
+    a.effectsGain.connect(a.context.destination);
+    waiting.forEach((f) => f());
   }
 
   // Decoded once; a failure is remembered, so it is one log line, not one per request. A file of
@@ -103,8 +117,7 @@
   // Each call's context, or null where there is no sound (no Web Audio, or closed).
   const live = () => (M && M.trelvaskAudio && M.trelvaskAudio.context ? M.trelvaskAudio : null);
 
-  window.trelvaskAudioSide = {
-    init,
+  const side = {
     playMusic(path, loop) {
       const a = live();
       if (!a) return;
@@ -180,11 +193,20 @@
       a.effects.forEach((s) => { try { s.stop(); } catch (e) {} });
       a.effects.clear();
     },
-    close() {
-      const a = M && M.trelvaskAudio;
-      if (!a) return;
-      if (a.context) a.context.close();
-      M.trelvaskAudio = null;
-    },
+  };
+  // Before the context is made a call waits for it (the loading screen's music is asked for at
+  // the launch and starts as soon as the browser allows, as it would have).
+  const later = (f) => (...args) => {
+    const a = M && M.trelvaskAudio;
+    if (a && a.pending) a.pending.push(() => f(...args));
+    else f(...args);
+  };
+  window.trelvaskAudioSide = { init, make };
+  for (const name of Object.keys(side)) window.trelvaskAudioSide[name] = later(side[name]);
+  window.trelvaskAudioSide.close = () => {
+    const a = M && M.trelvaskAudio;
+    if (!a) return;
+    if (a.context) a.context.close();
+    M.trelvaskAudio = null;
   };
 })();

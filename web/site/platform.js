@@ -101,7 +101,9 @@
     setTitle(title) { document.title = title; },
     // True for the first frame shown: the caller then names its renderer (firstFrame).
     presented() { return M.trelvaskFrames++ === 0; },
+    canvasWaiting() { M.canvas.classList.add("waiting"); },
     firstFrame(renderer) {
+      M.canvas.classList.remove("waiting");
       M.trelvaskRenderer = renderer;
       M.trelvaskFirstFrame = performance.now();
       if (M.onFirstFrame) M.onFirstFrame();

@@ -17,12 +17,20 @@ namespace {
 
 /// Seconds a lost WebGL context is waited for before the software renderer takes over.
 constexpr double kRestoreWait = 5.0;
+/// Seconds of picture uploads per animation frame until the first frame is whole: the loading
+/// screen's pictures take several frames on a slow phone instead of one long task.
+constexpr double kStartUploadBudget = 0.008;
 
 } // namespace
 
 // clang-format off
 EM_JS(void, web_gl_restored, (int context), {
     trelvaskPlatform.glRestored(GL, context);
+});
+
+// The canvas stays see-through (the page's poster shows) until its first whole frame.
+EM_JS(void, web_canvas_waiting, (), {
+    trelvaskPlatform.canvasWaiting();
 });
 
 EM_JS(void, web_fresh_canvas, (const char* renderer), {
@@ -79,6 +87,11 @@ Renderer* WebPlatform::renderer() {
         RendererChoice choice = chooseRenderer(true, makeGpu, nullptr, line);
         m_gpu.reset(static_cast<Gles2Renderer*>(choice.gpu.release()));
         if (m_gpu) {
+            // A scripted run compares its pixels frame for frame: its first frame is whole at once.
+            if (!m_options.scripted) {
+                m_gpu->setUploadBudget(kStartUploadBudget);
+                web_canvas_waiting();
+            }
             emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, contextLostEvent);
             emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, contextRestoredEvent);
         }

@@ -159,6 +159,12 @@ bool WebPlatform::drawsNow(double nowSeconds) {
 }
 
 void WebPlatform::present() {
+    if (m_gpu && !m_gpu->frameWhole()) {
+        return; // nothing was drawn: its pictures are still going up
+    }
+    if (m_gpu) {
+        m_gpu->setUploadBudget(0); // the start is over: a later screen's pictures come whole
+    }
     // WebGL shows what was drawn when the animation frame returns to the page.
     if (!m_gpu && m_software && m_software->width() > 0 && m_software->height() > 0) {
         web_blit(m_software->pixels().data(), m_software->width(), m_software->height());

@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -322,6 +323,8 @@ void Gles2Renderer::beginFrame(Size framePixels) {
     m_lastPicture = nullptr;
     m_coverQuad = -1;
     m_frameStats = FrameStats{};
+    m_frameBegan = std::chrono::steady_clock::now();
+    m_frameWhole = true;
 }
 
 void Gles2Renderer::warmUp() {
@@ -383,6 +386,12 @@ const Gles2Renderer::Placement* Gles2Renderer::placementFor(const Texture& tex) 
             log::write("Gles2Renderer: picture %s is larger than %d pixels, not drawn", tex.name().c_str(),
                        m_maxTextureSize);
         }
+        return nullptr;
+    }
+    if (m_uploadBudget > 0 && m_frameStats.uploads > 0 &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_frameBegan).count() >
+            m_uploadBudget) {
+        m_frameWhole = false;
         return nullptr;
     }
     const std::vector<std::uint8_t>& texels = tex.pixels();
@@ -706,7 +715,7 @@ void Gles2Renderer::endFrame() {
     const float fw = m_frame.width;
     const float fh = m_frame.height;
     m_frameStats.drawCalls = 0;
-    if (fw <= 0 || fh <= 0) {
+    if (fw <= 0 || fh <= 0 || !m_frameWhole) {
         m_last = m_frameStats;
         return;
     }

@@ -6,6 +6,7 @@
 #include "render/Texture.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,6 +81,14 @@ public:
     /// Pictures uploaded from now on that are at most `pixels` wide and high share atlas pages;
     /// 0: each its own texture. Without highp fragment precision there is no atlas.
     void setAtlasLimit(int pixels) { m_atlasLimit = m_atlasSize > 0 ? std::max(0, pixels) : 0; }
+
+    /// Seconds of uploads a frame may spend; a picture not yet uploaded past them waits for a
+    /// later frame, and that frame is not drawn at all (frameWhole() false), so no half-drawn
+    /// frame is ever shown. 0 (the default): every picture the frame needs is uploaded in it.
+    void setUploadBudget(double seconds) { m_uploadBudget = std::max(0.0, seconds); }
+    /// Whether the last frame ended had every picture it draws (a frame over the upload budget
+    /// leaves the surface as it was).
+    [[nodiscard]] bool frameWhole() const { return m_frameWhole; }
 
     /// Uploads `tex` now if it is not yet (a screen about to show); false when it cannot be.
     bool upload(const Texture& tex);
@@ -191,6 +200,9 @@ private:
     const void* m_lastPicture = nullptr;
     int m_coverQuad = -1; // the last quad that overwrites the whole frame; -1: none
     FrameStats m_frameStats;
+    double m_uploadBudget = 0;
+    std::chrono::steady_clock::time_point m_frameBegan;
+    bool m_frameWhole = true;
     FrameStats m_last;
 
     std::unordered_map<const Texture*, Placement> m_held;
