@@ -92,6 +92,47 @@ test("title_screen", () => withGame(async ({ server, browser }) => {
   noErrors(game);
 }));
 
+test("start_in_slices", () => withGame(async ({ server, browser }) => {
+  // A phone four times slower than this machine: the loading screen's pictures go up over several
+  // animation frames, none of them shown until the frame is whole; the sound's context waits.
+  const game = await openGame(browser, null, { scale: 2 });
+  const cdp = await game.page.target().createCDPSession();
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+  await game.page.evaluateOnNewDocument(() => {
+    window.seen = [];
+    document.addEventListener("DOMContentLoaded", () => {
+      const canvas = document.getElementById("canvas");
+      new MutationObserver(() => {
+        const M = window.Module, a = M.trelvaskAudio;
+        window.seen.push({ waiting: canvas.classList.contains("waiting"), shown: M.trelvaskFrames || 0,
+                           drawn: M.trelvaskGameFrame || 0, context: !!(a && a.context),
+                           pending: a && a.pending ? a.pending.length : -1 });
+      }).observe(canvas, { attributes: true, attributeFilter: ["class"] });
+    });
+  });
+  await game.page.goto(server.url + "?trace&language=en", { waitUntil: "load" });
+  await until(game, "the loading screen", (rs) => scenes(rs).includes("Loading_Screen"), 120);
+  for (let i = 0; !(await game.page.evaluate(() => Module.trelvaskFrames > 0)); ++i) {
+    assert(i < 1200, "no frame was shown");
+    await sleep(50);
+  }
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+  const seen = await game.page.evaluate(() => window.seen);
+  const at = JSON.stringify(seen);
+  assert(seen.length === 2 && seen[0].waiting && !seen[1].waiting, "the canvas was not held back once: " + at);
+  assert(seen[0].shown === 0 && seen[1].shown === 1, "a frame was shown before the first whole one: " + at);
+  assert(seen[1].drawn > 1, "the pictures went up in one frame, not in slices: " + at);
+  assert(!seen[1].context && seen[1].pending > 0, "the sound's context was made in the start, or nothing waited for it: " + at);
+  // The loading screen's music, asked for at the launch, is the one that plays once there is sound.
+  for (let i = 0; !(await game.page.evaluate(() => !!Module.trelvaskAudio.context)); ++i) {
+    assert(i < 600, "the sound's context was never made");
+    await sleep(50);
+  }
+  const music = await game.page.evaluate(() => Module.trelvaskAudio.music && Module.trelvaskAudio.music.path);
+  assert(/Baby_care\.mp3$/.test(music || ""), "the music asked for at the launch is not the one waiting: " + music);
+  noErrors(game);
+}));
+
 test("touch_play", () => withGame(async ({ server, browser }) => {
   const game = await openGame(browser, server.url + "?trace&seed=7&language=en&ads=placeholder", { touch: true });
   const finger = await new Finger(game.page).init();
