@@ -66,6 +66,9 @@ Renderer* WebPlatform::renderer() {
             attrs.antialias = EM_FALSE;
             attrs.premultipliedAlpha = EM_TRUE;
             attrs.preserveDrawingBuffer = EM_FALSE;
+            // The renderer uses no extension: enabling each one the browser has is a round trip to
+            // its GPU process apiece, inside the context's already long task.
+            attrs.enableExtensionsByDefault = EM_FALSE;
             attrs.majorVersion = 1;
             attrs.minorVersion = 0;
             *why = "the browser gives no WebGL context";
