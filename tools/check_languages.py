@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The two copies of the game's language list held to its catalogue (trelvask --catalogue): the
 asset generator's LANGS (tools/assets/pictures.py) and the page's WORDS and DEVICE maps
-(web/site/page.js). Also: every picture the catalogue names is in the asset pack.
+(web/site/boot.js, the page's loader). Also: every picture the catalogue names is in the asset pack.
 
     check_languages.py TRELVASK ROOT
 """
@@ -29,13 +29,13 @@ def asset_languages(root):
 
 
 def page_maps(root):
-    """WORDS' numbers and codes, DEVICE and the fallback number of page.js."""
-    text = open(os.path.join(root, "web", "site", "page.js"), encoding="utf-8").read()
+    """WORDS' numbers and codes, DEVICE and the fallback number of the page's loader."""
+    text = open(os.path.join(root, "web", "site", "boot.js"), encoding="utf-8").read()
     words = re.search(r"const WORDS = \{(.*?)\n  \};", text, re.S)
     device = re.search(r"const DEVICE = \{([^}]*)\};", text)
-    fallback = re.search(r"return DEVICE\[code\] \|\| (\d+);", text)
+    fallback = re.search(r"return DEVICE\[[^;]*\] \|\| (\d+);", text)
     if not (words and device and fallback):
-        raise SystemExit("page.js: WORDS, DEVICE or the device fallback not found")
+        raise SystemExit("boot.js: WORDS, DEVICE or the device fallback not found")
     numbered = {int(n): code for n, code in re.findall(r"^\s*(\d+): \[\"([a-z]+)\"", words.group(1), re.M)}
     by_code = {code: int(n) for code, n in re.findall(r"([a-z]+): (\d+)", device.group(1))}
     return numbered, by_code, int(fallback.group(1))
@@ -56,11 +56,11 @@ def faults(cat, langs, page, pack):
         found.append("tools/assets LANGS %s != the catalogue's names %s" % (names, [r["name"] for r in rows]))
     numbered, by_code, fallback = page
     if numbered != {r["stored"]: r["code"] for r in rows}:
-        found.append("page.js WORDS %s != the catalogue's numbers and codes" % numbered)
+        found.append("boot.js WORDS %s != the catalogue's numbers and codes" % numbered)
     if by_code != {r["code"]: r["stored"] for r in rows if r["device"]}:
-        found.append("page.js DEVICE %s != the catalogue's device codes" % by_code)
+        found.append("boot.js DEVICE %s != the catalogue's device codes" % by_code)
     if fallback != cat["deviceFallback"]:
-        found.append("page.js falls back to %d, the game to %d" % (fallback, cat["deviceFallback"]))
+        found.append("boot.js falls back to %d, the game to %d" % (fallback, cat["deviceFallback"]))
     pictures = [r["title"] for r in rows] + [r["button"] for r in rows] + [l["thumbnail"] for l in cat["levels"]]
     found += ["%s: not in the asset pack" % p for p in pictures if p not in pack]
     return found

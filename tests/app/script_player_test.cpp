@@ -14,7 +14,9 @@ class ScriptPlayerTest : public game_test::GameFixture {
 protected:
     /// The whole trace of one fresh first run of `script`, played by the runner or the player.
     std::vector<std::string> play(const std::vector<app::Command>& script, bool byPlayer) {
+        // A first run: neither the file nor its backup (which a launch would read back).
         std::filesystem::remove(dataDir() + "/settings.txt");
+        std::filesystem::remove(dataDir() + "/settings.backup.txt");
         start();
         if (!byPlayer) {
             app::runScript(runtime(), script);

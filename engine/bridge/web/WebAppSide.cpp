@@ -17,8 +17,7 @@ EM_JS(int, web_app_side_call, (const char* method, float* answer, char** error),
     HEAPF32[answer >> 2] = r.answer;
     if (r.error === null) return r.code;
     var size = lengthBytesUTF8(r.error) + 1;
-    HEAPU32[error >> 2] = _malloc(size);
-    stringToUTF8(r.error, HEAPU32[error >> 2], size);
+    stringToUTF8(r.error, HEAPU32[error >> 2] = _malloc(size), size);
     return r.code;
 });
 // clang-format on
