@@ -122,7 +122,7 @@ test("new_build_takes_over", () => withFaults(async (tab, srv, tmp) => {
       const reg = await navigator.serviceWorker.getRegistration();
       return !!reg.active && !reg.installing && !reg.waiting &&
         !!(await (await caches.open("trelvask-" + id)).match("./"));
-    }, b), 60);
+    }, b), 120); // two busy cores and a throttled second tab: Chromium once took over 60 s
     await new Promise((r) => setTimeout(r, 500));
     // A's page still open: A's copy stays, and A's pack still comes whole (the server has B's only).
     assert((await copies()).includes("trelvask-" + a), "A's copy went while a page of A was open: " + (await copies()));
