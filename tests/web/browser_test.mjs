@@ -123,9 +123,13 @@ test("start_in_slices", () => withGame(async ({ server, browser }) => {
   assert(seen[0].shown === 0 && seen[1].shown === 1, "a frame was shown before the first whole one: " + at);
   assert(seen[1].drawn > 1, "the pictures went up in one frame, not in slices: " + at);
   assert(!seen[1].context && seen[1].pending > 0, "the sound's context was made in the start, or nothing waited for it: " + at);
-  // The loading screen's music, asked for at the launch, is the one that plays once there is sound.
+  // Made at the first touch or key, not before; the loading screen's music, asked for at the
+  // launch, is the one that plays then.
+  await sleep(1000);
+  assert(!(await game.page.evaluate(() => !!Module.trelvaskAudio.context)), "the sound's context was made before a touch");
+  await game.page.keyboard.press("Shift");
   for (let i = 0; !(await game.page.evaluate(() => !!Module.trelvaskAudio.context)); ++i) {
-    assert(i < 600, "the sound's context was never made");
+    assert(i < 600, "the sound's context was not made at the first key");
     await sleep(50);
   }
   const music = await game.page.evaluate(() => Module.trelvaskAudio.music && Module.trelvaskAudio.music.path);
@@ -137,17 +141,22 @@ test("touch_play", () => withGame(async ({ server, browser }) => {
   const game = await openGame(browser, server.url + "?trace&seed=7&language=en&ads=placeholder", { touch: true });
   const finger = await new Finger(game.page).init();
   await reach(game, "Main_Screen");
-  const audio = () => game.page.evaluate(() => ({ state: Module.trelvaskAudio.context.state,
+  const audio = () => game.page.evaluate(() => ({ state: Module.trelvaskAudio.context && Module.trelvaskAudio.context.state,
                                                    music: !!(Module.trelvaskAudio.music && Module.trelvaskAudio.music.source) }));
-  // Where the browser holds sound back until the player acts (phones do), the first touch resumes it.
-  const suspendedAtFirst = (await audio()).state === "suspended";
+  // The sound's context waits for the player's first touch (a phone would hold it back until then).
+  const atFirst = (await audio()).state;
+  assert(atFirst === null, "the sound's context was made before the first touch: " + atFirst);
   await frames(game, 18);
   await finger.tap(682.72, 266.19); // Play
   await until(game, "the level screen", (rs) => scenes(rs).includes("Level_Screen"), 60);
   await closeAd(game.page);
-  const a = await audio();
-  assert(a.state === "running" && a.music, "the first touch did not start the sound: " +
-         JSON.stringify({ ...a, suspendedAtFirst }));
+  // The music's file is decoded after the touch made the context: it plays within moments.
+  let a = await audio();
+  for (let i = 0; !(a.state === "running" && a.music) && i < 100; ++i) {
+    await sleep(100);
+    a = await audio();
+  }
+  assert(a.state === "running" && a.music, "the first touch did not start the sound: " + JSON.stringify(a));
   await reach(game, "Level_Screen");
   await frames(game, 72);
   await finger.tap(450, 501); // level 1
@@ -412,7 +421,9 @@ test("app_side_misbehaves", () => withGame(async ({ server, browser }) => {
   assert(missing > 0 && missing === polls, `missing getScaleLevel: ${missing} lines for ${polls} polls`);
   assert(logs.filter((t) => t === "page: rateUs threw no shop today").length === 1, "rateUs' throw: " +
          logs.filter((t) => t.includes("rateUs")));
-  // A sound the browser cannot decode: one log line, however often it is asked for.
+  // A sound the browser cannot decode: one log line, however often it is asked for (the sound's
+  // context comes with a key).
+  await game.page.keyboard.press("Shift");
   await game.page.evaluate(() => { const a = Module.trelvaskAudio; a.load("/assets/Bird-1.png", () => {}); a.load("/assets/Bird-1.png", () => {}); });
   await until(game, "the decode failure", (rs) => rs.some((r) => r.ev === "log" && r.text === "audio: cannot decode Bird-1.png"), 60);
   await game.page.evaluate(() => Module.trelvaskAudio.load("/assets/Bird-1.png", () => {}));
@@ -960,7 +971,9 @@ test("pack_streams", () => withGame(async ({ server, browser }) => {
   await sleep(1000);
   assert(await game.page.evaluate((n) => Module.trelvaskFrames === n, frames), "the loading screen did not hold");
   assert(!scenes(game.records).includes("Main_Screen"), "the title came without its pictures");
-  // The music streams with the rest: asked for at the start, it waits for its file instead of failing.
+  // The music streams with the rest: asked for at the start, it waits for its file instead of
+  // failing (once a key has made the sound's context).
+  await game.page.keyboard.press("Shift");
   const music = () => game.page.evaluate(() => {
     const a = Module.trelvaskAudio;
     return { waiting: !!(a.music && !a.music.buffer), failures: a.decodeFailures, decoded: !!(a.music && a.music.buffer) };

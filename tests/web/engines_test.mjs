@@ -147,24 +147,26 @@ test("audio_unlocks_on_touch_end_emulated", () => withTab(async (tab, server) =>
   await reach(tab, "Main_Screen");
   // iOS resumes Web Audio only inside the end of a touch: the test's lock on the context (it reads
   // "suspended" until then) refuses a resume at any other moment.
+  // The context is made at that first touch: the lock is on every context.
   await tab.run(() => {
-    const ctx = Module.trelvaskAudio.context;
-    const resume = ctx.resume.bind(ctx);
+    const Ctx = window.AudioContext || window.webkitAudioContext;
+    const resume = Ctx.prototype.resume;
     window.unlock = { asks: [], by: null };
-    Object.defineProperty(ctx, "state", { configurable: true, get: () => (window.unlock.by ? "running" : "suspended") });
-    ctx.resume = () => {
+    Object.defineProperty(Ctx.prototype, "state", { configurable: true, get: () => (window.unlock.by ? "running" : "suspended") });
+    Ctx.prototype.resume = function () {
       const type = window.event ? window.event.type : "none";
       window.unlock.asks.push(type);
       if (type !== "touchend" && type !== "pointerup") return Promise.reject(new DOMException("not now", "NotAllowedError"));
       window.unlock.by = window.unlock.by || type;
-      return resume();
+      return resume.call(this);
     };
   });
   await tab.tap(682.72, 266.19); // Play
   await tab.until("the sound unlocked", async () => tab.run(() => !!window.unlock.by), 20)
     .catch(async (e) => { throw new Error(e.message + "; resumes asked in: " + (await tab.run(() => window.unlock.asks))); });
-  await tab.until("the level screen's music", (rs) => scenes(rs).includes("Level_Screen"), 20);
-  assert(await tab.run(() => !!(Module.trelvaskAudio.music && Module.trelvaskAudio.music.source)), "no music playing");
+  await tab.until("the level screen", (rs) => scenes(rs).includes("Level_Screen"), 20);
+  // Its file decoded since the touch made the context.
+  await tab.until("the level screen's music", () => tab.run(() => !!(Module.trelvaskAudio.music && Module.trelvaskAudio.music.source)), 20);
   noErrors(tab);
 }));
 

@@ -18,8 +18,9 @@
     // The page and the tests load a file as the game does.
     a.load = (path, then) => load(a, path, then);
     M.trelvaskAudio = a;
-    // Browsers start a context suspended until the player does something; the first touch also
-    // makes the context, when the first frame's task has not yet.
+    // The context is made at the first touch (or key): before it a phone's browser would keep it
+    // suspended and play nothing, and making it blocks the page for tens of milliseconds (longer
+    // than a frame on a slow phone), which the start cannot afford.
     const wake = () => {
       make();
       if (a.context && a.context.state !== "running") a.context.resume().catch(() => {});
@@ -29,8 +30,7 @@
     }
   }
 
-  // The context costs a long task on a slow phone: it is made after the first frame in a task of
-  // its own (the page asks), or at the first touch, never inside the game's start.
+  // At the first touch; never inside the game's start.
   function make() {
     const a = M && M.trelvaskAudio;
     if (!a || !a.pending) return;
@@ -194,15 +194,19 @@
       a.effects.clear();
     },
   };
-  // Before the context is made a call waits for it (the loading screen's music is asked for at
-  // the launch and starts as soon as the browser allows, as it would have).
-  const later = (f) => (...args) => {
+  // Before the context is made a call waits for it (the music asked for at the launch starts at
+  // the first touch, where a phone would have started it); an effect does not: the taps of a
+  // minute would all sound at once.
+  const later = (f, name) => (...args) => {
     const a = M && M.trelvaskAudio;
-    if (a && a.pending) a.pending.push(() => f(...args));
-    else f(...args);
+    if (a && a.pending) {
+      if (name !== "playEffect") a.pending.push(() => f(...args));
+    } else {
+      f(...args);
+    }
   };
   window.trelvaskAudioSide = { init, make };
-  for (const name of Object.keys(side)) window.trelvaskAudioSide[name] = later(side[name]);
+  for (const name of Object.keys(side)) window.trelvaskAudioSide[name] = later(side[name], name);
   window.trelvaskAudioSide.close = () => {
     const a = M && M.trelvaskAudio;
     if (!a) return;

@@ -390,7 +390,6 @@
       setTimeout(() => { document.getElementById("name").hidden = true; }, 3000); // read, then out of the way
       words();
       streamRest().then(registerWorker);
-      setTimeout(() => window.trelvaskAudioSide.make(), 0); // a long task of its own on a slow phone
     },
     onAbort: failed,
     trelvaskRefused: showRefused,
