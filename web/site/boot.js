@@ -72,6 +72,15 @@
                   data: ["application/octet-stream"], pack: ["application/octet-stream"] };
   const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  // A task of the page's start stays well under the 50 ms that a slow phone's touch would wait.
+  const SLICE_MS = 8;
+  const PIECE = 64 << 10;
+  let sliceStart = performance.now();
+  const nextTask = () => new Promise((r) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => { sliceStart = performance.now(); r(); };
+    channel.port2.postMessage(0);
+  });
 
   /// One try at `name`: its bytes once every check holds. `each(chunk)` sees the bytes as they come.
   async function once(name, each) {
@@ -100,7 +109,12 @@
         if (done) break;
         chunks.push(value);
         got += value.length;
-        if (each) each(value);
+        // Bytes already in arrive in one go: their consumer (the pack's files written into the
+        // game's folder) runs in pieces, each its own task, so the page keeps answering.
+        for (let at = 0; each && at < value.length; at += PIECE) {
+          if (performance.now() - sliceStart > SLICE_MS) await nextTask();
+          each(value.subarray(at, at + PIECE));
+        }
       }
       if (length >= 0 && got !== length) throw new Error("cut short: " + got + " of " + length + " bytes");
       const bytes = new Uint8Array(got);
