@@ -180,8 +180,8 @@ PageFlags readPageFlags(int argc, char** argv) {
 
 std::vector<app::Command> g_pendingScript;
 
-/// The frame loop, once the GPU context is made (in a callback of its own: making it and compiling
-/// the shaders is long, and the first frame has its pictures to upload).
+/// The frame loop, once the GPU renderer is made (in a callback of its own: compiling the shaders
+/// is long, and the first frame has its pictures to upload).
 void startFrames(void*) {
     (void)g_platform->renderer();
     if (!g_pendingScript.empty()) {
@@ -194,6 +194,13 @@ void startFrames(void*) {
     }
 }
 
+/// The WebGL context, in the callback after the launch's: one round trip to the browser's GPU
+/// process that cannot be split.
+void makeContext(void*) {
+    g_platform->makeGpuContext();
+    emscripten_async_call(startFrames, nullptr, 0);
+}
+
 /// The game's launch and its first scene, in the callback after main's.
 void launchGame(void*) {
     // Registers itself as the engine's application; kept for the page's life.
@@ -202,7 +209,7 @@ void launchGame(void*) {
         fail("the game did not launch");
         return;
     }
-    emscripten_async_call(startFrames, nullptr, 0);
+    emscripten_async_call(makeContext, nullptr, 0);
 }
 
 } // namespace

@@ -54,27 +54,39 @@ EM_BOOL contextRestoredEvent(int, const void*, void* user) {
 
 } // namespace
 
+void WebPlatform::makeGpuContext() {
+    if (m_contextTried) {
+        return;
+    }
+    m_contextTried = true;
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.alpha = EM_FALSE; // the frame is opaque
+    attrs.depth = EM_FALSE;
+    attrs.stencil = EM_FALSE; // the wipe's mask is a test in the shader
+    attrs.antialias = EM_FALSE;
+    attrs.premultipliedAlpha = EM_TRUE;
+    attrs.preserveDrawingBuffer = EM_FALSE;
+    // The renderer uses no extension: enabling each one the browser has is a round trip to its
+    // GPU process apiece, inside the context's already long task.
+    attrs.enableExtensionsByDefault = EM_FALSE;
+    attrs.majorVersion = 1;
+    attrs.minorVersion = 0;
+    m_gl = emscripten_webgl_create_context(kCanvas, &attrs);
+    if (m_gl > 0 && emscripten_webgl_make_context_current(m_gl) != EMSCRIPTEN_RESULT_SUCCESS) {
+        emscripten_webgl_destroy_context(m_gl);
+        m_gl = 0;
+    }
+}
+
 Renderer* WebPlatform::renderer() {
     if (!m_rendererChosen) {
         m_rendererChosen = true;
         const MakeGpuRenderer makeGpu = [this](std::string* why) -> std::unique_ptr<Renderer> {
-            EmscriptenWebGLContextAttributes attrs;
-            emscripten_webgl_init_context_attributes(&attrs);
-            attrs.alpha = EM_FALSE; // the frame is opaque
-            attrs.depth = EM_FALSE;
-            attrs.stencil = EM_FALSE; // the wipe's mask is a test in the shader
-            attrs.antialias = EM_FALSE;
-            attrs.premultipliedAlpha = EM_TRUE;
-            attrs.preserveDrawingBuffer = EM_FALSE;
-            // The renderer uses no extension: enabling each one the browser has is a round trip to
-            // its GPU process apiece, inside the context's already long task.
-            attrs.enableExtensionsByDefault = EM_FALSE;
-            attrs.majorVersion = 1;
-            attrs.minorVersion = 0;
+            makeGpuContext();
             *why = "the browser gives no WebGL context";
             std::unique_ptr<Gles2Renderer> gpu;
-            m_gl = emscripten_webgl_create_context(kCanvas, &attrs);
-            if (m_gl > 0 && emscripten_webgl_make_context_current(m_gl) == EMSCRIPTEN_RESULT_SUCCESS) {
+            if (m_gl > 0) {
                 gpu = Gles2Renderer::create(why);
             }
             if (!gpu && m_gl > 0) {

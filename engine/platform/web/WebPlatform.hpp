@@ -74,6 +74,9 @@ public:
     /// The largest drawing buffer for the frame (drawingBuffer).
     [[nodiscard]] Size bufferBudget() const { return m_budget; }
     [[nodiscard]] Renderer* renderer() override;
+    /// The WebGL context alone, made current (renderer() makes it if this was not called): the
+    /// start makes it in a task of its own, the shaders in the next, each long on a slow phone.
+    void makeGpuContext();
     /// A WebGL canvas is cleared after each animation frame that drew: each draw is whole.
     [[nodiscard]] bool keepsFrame() const override { return m_gpu == nullptr; }
     void present() override;
@@ -167,6 +170,7 @@ private:
     WebAudioBackend m_audio;
     bridge::WebAppSide m_appSide;
     int m_gl = 0; // the WebGL context, 0: none
+    bool m_contextTried = false;
     bool m_rendererChosen = false;
     std::unique_ptr<Gles2Renderer> m_gpu;
     std::unique_ptr<SoftwareRenderer> m_software;
