@@ -66,16 +66,7 @@ DecodedPicture decodePicture(const std::string& path, int width, int height) {
         return out;
     }
     // The file holds straight alpha; the renderers blend premultiplied.
-    std::vector<std::uint8_t>& px = out.pixels;
-    for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
-        const unsigned a = px[i + 3];
-        if (a != 255) {
-            for (int c = 0; c < 3; ++c) {
-                px[i + c] = static_cast<std::uint8_t>((px[i + c] * a + 127) / 255);
-            }
-        }
-    }
-    const PixelCoverage coverage = coverageOf(px.data(), out.width, out.height);
+    const PixelCoverage coverage = premultiplyAndCover(out.pixels.data(), out.width, out.height);
     out.ok = true;
     out.opaque = coverage.opaque;
     out.visible = coverage.visible;
@@ -151,31 +142,47 @@ VisibleParts partsOf(const std::vector<int>& left, const std::vector<int>& right
     return out;
 }
 
-} // namespace
-
-PixelCoverage coverageOf(const std::uint8_t* pixels, int width, int height) {
+/// Where `pixels` (premultiplied) are not all zero and whether all are opaque; with
+/// `kPremultiply`, straight alpha is made premultiplied first, in the same pass (a picture's
+/// texels are read once: the first frame's widest background is ten megabytes).
+template <bool kPremultiply, typename Byte> PixelCoverage scan(Byte* pixels, int width, int height) {
     PixelCoverage out;
-    out.opaque = true;
+    unsigned alphas = 255;
     // Each stored row's first and last texel that is not all zero (width, -1: none).
     std::vector<int> left(static_cast<std::size_t>(height), width);
     std::vector<int> right(static_cast<std::size_t>(height), -1);
     int top = height;
     int bottom = -1;
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+        Byte* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+        int l = width;
+        int r = -1;
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-            out.opaque = out.opaque && p[3] == 255;
-            if ((p[0] | p[1] | p[2] | p[3]) != 0) {
-                left[static_cast<std::size_t>(y)] = std::min(left[static_cast<std::size_t>(y)], x);
-                right[static_cast<std::size_t>(y)] = x;
+            Byte* p = row + static_cast<std::size_t>(x) * 4;
+            const unsigned a = p[3];
+            if constexpr (kPremultiply) {
+                if (a != 255) {
+                    for (int c = 0; c < 3; ++c) {
+                        p[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
+                    }
+                }
+            }
+            alphas &= a;
+            std::uint32_t texel = 0;
+            std::memcpy(&texel, p, sizeof texel);
+            if (texel != 0) {
+                l = l == width ? x : l;
+                r = x;
             }
         }
-        if (right[static_cast<std::size_t>(y)] >= 0) {
+        left[static_cast<std::size_t>(y)] = l;
+        right[static_cast<std::size_t>(y)] = r;
+        if (r >= 0) {
             top = std::min(top, y);
             bottom = y;
         }
     }
+    out.opaque = alphas == 255;
     if (bottom < 0) {
         return out; // nothing to draw
     }
@@ -185,6 +192,16 @@ PixelCoverage coverageOf(const std::uint8_t* pixels, int width, int height) {
     }
     out.visible = partsOf(left, right, width, height, top, bottom);
     return out;
+}
+
+} // namespace
+
+PixelCoverage coverageOf(const std::uint8_t* pixels, int width, int height) {
+    return scan<false>(pixels, width, height);
+}
+
+PixelCoverage premultiplyAndCover(std::uint8_t* pixels, int width, int height) {
+    return scan<true>(pixels, width, height);
 }
 
 PictureDecoder& PictureDecoder::instance() {

@@ -34,6 +34,8 @@ struct PixelCoverage {
     VisibleParts visible;
 };
 [[nodiscard]] PixelCoverage coverageOf(const std::uint8_t* pixels, int width, int height);
+/// Straight-alpha `pixels` made premultiplied in place, and then their coverage as coverageOf's.
+[[nodiscard]] PixelCoverage premultiplyAndCover(std::uint8_t* pixels, int width, int height);
 
 /// Reads a PNG file whole. `width` and `height` above 0 are the size its header gave earlier: a
 /// file of another size now fails. Touches nothing shared, so any thread may call it.
