@@ -431,6 +431,38 @@ TEST_F(Gles2Renderer, UploadsAtTheFirstDrawOnceAndFreesTheDecodedPixels) {
     EXPECT_TRUE(file->isDecoded());
 }
 
+// Under an upload budget (a slow phone's start) a tall picture of its own texture goes up a strip of
+// rows a frame and a picture after it waits for the next frame; no frame before the last says it is
+// whole, and the whole one draws what the software renderer draws (a strip put at the wrong rows
+// would show in the ramp).
+TEST_F(Gles2Renderer, UnderAnUploadBudgetPicturesGoUpInStripsAcrossFrames) {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 1024; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            px.insert(px.end(), {static_cast<std::uint8_t>(x / 2), static_cast<std::uint8_t>(y / 4),
+                                 static_cast<std::uint8_t>((x + y) % 3 == 0 ? 200 : 40), 255});
+        }
+    }
+    eng::RefPtr<eng::Texture> tall(eng::Texture::create(512, 1024, px, "tall")); // two strips
+    auto small = picture();
+    gpu().setAtlasLimit(0);
+    gpu().setUploadBudget(1e-9); // past it after every first strip
+    const Scene scene = [&](eng::Renderer& r) {
+        r.drawTexture(*tall, place(0.5f, 0.1875f, 0, 0, kH), Color4{}, BlendMode::Normal);
+        r.drawTexture(*small, place(1, 1, 0, 150, 60), Color4{}, BlendMode::Normal);
+    };
+    std::vector<bool> whole;
+    std::vector<std::uint8_t> last;
+    for (int i = 0; i < 4; ++i) {
+        last = drawGpu(scene);
+        whole.push_back(gpu().frameWhole());
+    }
+    EXPECT_EQ(whole, (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(gpu().lastFrame().uploads, 0);
+    const auto a = agree(drawSoftware(scene), last, kW, kH);
+    EXPECT_TRUE(desktop_test::withinTolerance(a)) << a;
+}
+
 // The GPU copy goes with its texture: deleted at the next frame, when the context is current.
 TEST_F(Gles2Renderer, FreesATexturesGpuCopyWhenTheTextureGoes) {
     gpu().setAtlasLimit(0); // its own texture (places in the atlas: below)

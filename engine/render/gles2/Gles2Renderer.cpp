@@ -372,7 +372,15 @@ const Gles2Renderer::Placement* Gles2Renderer::placementFor(const Texture& tex) 
     if (tex.gpuHandle(this)) {
         const auto it = m_held.find(&tex);
         if (it != m_held.end()) {
-            return &it->second;
+            if (it->second.rowsUp < 0) {
+                return &it->second;
+            }
+            if (m_frameStats.uploads > 0 && overUploadBudget()) {
+                m_frameWhole = false;
+                return nullptr;
+            }
+            ++m_frameStats.uploads;
+            return uploadRows(tex, it->second) ? &it->second : nullptr;
         }
     }
     const int w = tex.width();
@@ -388,9 +396,7 @@ const Gles2Renderer::Placement* Gles2Renderer::placementFor(const Texture& tex) 
         }
         return nullptr;
     }
-    if (m_uploadBudget > 0 && m_frameStats.uploads > 0 &&
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_frameBegan).count() >
-            m_uploadBudget) {
+    if (m_frameStats.uploads > 0 && overUploadBudget()) {
         m_frameWhole = false;
         return nullptr;
     }
@@ -412,16 +418,55 @@ const Gles2Renderer::Placement* Gles2Renderer::placementFor(const Texture& tex) 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        // Under a budget its rows follow in strips (one upload of a wide background is a long
+        // task on a slow phone).
+        const bool strips = m_uploadBudget > 0;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     strips ? nullptr : texels.data());
         place.texture = handle;
+        place.rowsUp = strips ? 0 : -1;
     }
     tex.setGpuHandle(this, place.texture);
     Placement& held = m_held[&tex] = place;
     ++m_frameStats.uploads;
+    if (held.rowsUp >= 0) {
+        return uploadRows(tex, held) ? &held : nullptr;
+    }
     if (m_releasePixels) {
         tex.releasePixels();
     }
     return &held;
+}
+
+bool Gles2Renderer::overUploadBudget() const {
+    return m_uploadBudget > 0 &&
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - m_frameBegan).count() >
+               m_uploadBudget;
+}
+
+bool Gles2Renderer::uploadRows(const Texture& tex, Placement& held) {
+    const int w = tex.width();
+    const int h = tex.height();
+    const std::vector<std::uint8_t>& texels = tex.pixels();
+    glBindTexture(GL_TEXTURE_2D, held.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const int strip = std::max(1, (1 << 20) / (w * 4)); // about a megabyte
+    do {
+        const int n = std::min(strip, h - held.rowsUp);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, held.rowsUp, w, n, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texels.data() +
+                            static_cast<std::size_t>(held.rowsUp) * static_cast<std::size_t>(w) * 4);
+        held.rowsUp += n;
+    } while (held.rowsUp < h && !overUploadBudget());
+    if (held.rowsUp < h) {
+        m_frameWhole = false;
+        return false;
+    }
+    held.rowsUp = -1;
+    if (m_releasePixels) {
+        tex.releasePixels();
+    }
+    return true;
 }
 
 bool Gles2Renderer::placeInPage(AtlasPage& page, int w, int h, Slot& out) const {

@@ -84,7 +84,8 @@ public:
 
     /// Seconds of uploads a frame may spend; a picture not yet uploaded past them waits for a
     /// later frame, and that frame is not drawn at all (frameWhole() false), so no half-drawn
-    /// frame is ever shown. 0 (the default): every picture the frame needs is uploaded in it.
+    /// frame is ever shown; a picture of its own texture goes up in strips of rows across frames.
+    /// 0 (the default): every picture the frame needs is uploaded in it, whole.
     void setUploadBudget(double seconds) { m_uploadBudget = std::max(0.0, seconds); }
     /// Whether the last frame ended had every picture it draws (a frame over the upload budget
     /// leaves the surface as it was).
@@ -123,6 +124,7 @@ private:
         int page = -1;                  // -1: its own texture
         int x = 0, y = 0, w = 0, h = 0; // the place in the page, padding included
         float uv[4] = {0, 1, 1, 0};     // s and t at content (0,0), then at (w,h)
+        int rowsUp = -1;                // rows of its own texture uploaded so far, -1: all
     };
     struct Slot {
         int x, y, w, h;
@@ -155,6 +157,9 @@ private:
     Gles2Renderer() = default;
     bool init(std::string* why);
     const Placement* placementFor(const Texture& tex);
+    /// Uploads `held`'s next strips of rows while the frame's upload budget lasts; true once all are.
+    bool uploadRows(const Texture& tex, Placement& held);
+    [[nodiscard]] bool overUploadBudget() const;
     bool placeInAtlas(int w, int h, const std::vector<std::uint8_t>& texels, Placement& out);
     bool placeInPage(AtlasPage& page, int w, int h, Slot& out) const;
     int newPage();
