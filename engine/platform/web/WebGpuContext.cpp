@@ -19,7 +19,7 @@ namespace {
 constexpr double kRestoreWait = 5.0;
 /// Seconds of picture uploads per animation frame until the first frame is whole: the loading
 /// screen's pictures take several frames on a slow phone instead of one long task.
-constexpr double kStartUploadBudget = 0.008;
+constexpr double kStartUploadBudget = 0.004;
 
 } // namespace
 
