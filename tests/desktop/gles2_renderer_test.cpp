@@ -67,6 +67,14 @@ AffineTransform place(float sx, float sy, float degrees, float tx, float ty) {
 
 using Scene = std::function<void(eng::Renderer&)>;
 
+/// A picture's draw: where it goes, its tint and its blend.
+struct Placing {
+    const char* label;
+    AffineTransform toFrame;
+    Color4 tint;
+    BlendMode blend;
+};
+
 class Gles2Renderer : public ::testing::Test {
 protected:
     void SetUp() override { TRELVASK_START_GPU(m_gpu); }
@@ -97,12 +105,7 @@ protected:
 TEST_F(Gles2Renderer, DrawsWhatTheSoftwareRendererDraws) {
     auto tex = picture();
     auto back = solid(30, 90, 160);
-    const struct {
-        const char* label;
-        AffineTransform toFrame;
-        Color4 tint;
-        BlendMode blend;
-    } cases[] = {
+    const Placing cases[] = {
         {"whole pixels", place(1, 1, 0, 20, 100), {}, BlendMode::Normal},
         {"half a pixel off", place(1, 1, 0, 20.5f, 100.25f), {}, BlendMode::Normal},
         {"magnified", place(4.3f, 3.1f, 0, 10, 150), {}, BlendMode::Normal},
@@ -132,12 +135,7 @@ TEST_F(Gles2Renderer, DrawsWhatTheSoftwareRendererDraws) {
 // unblended quad, a picture of several parts one texture run and one draw call.
 TEST_F(Gles2Renderer, DrawsOnlyThePicturesVisiblePartsAndTheSamePixels) {
     auto back = solid(30, 90, 160);
-    const struct {
-        const char* label;
-        AffineTransform toFrame;
-        Color4 tint;
-        BlendMode blend;
-    } cases[] = {
+    const Placing cases[] = {
         {"magnified", place(5, 4, 0, 10, 180), {}, BlendMode::Normal},
         {"shrunk", place(0.7f, 0.55f, 0, 100.3f, 60.6f), {}, BlendMode::Normal},
         {"turned", place(3.5f, 3.5f, 33, 120, 60), {}, BlendMode::Normal},

@@ -4,6 +4,7 @@
 #include "storage/SettingsStore.hpp"
 
 #include "core/Log.hpp"
+#include "support/Files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,7 @@ eng::SettingsStore::Map generation(int g) {
     return m;
 }
 
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::readText;
 
 /// The generation a file holds, or -1 when it is not one whole generation.
 int generationOf(const std::string& text) {

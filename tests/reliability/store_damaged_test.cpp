@@ -3,6 +3,7 @@
 #include "store_play.hpp"
 
 #include "storage/SettingsStore.hpp"
+#include "support/Files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::readText;
 
 struct Case {
     const char* name;

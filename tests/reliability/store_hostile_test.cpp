@@ -5,6 +5,7 @@
 
 #include "storage/SettingsStore.hpp"
 #include "support/Child.hpp"
+#include "support/Files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::readText;
 
 /// The settings of the next launch from `dir` (empty when the file does not parse).
 eng::SettingsStore::Map stored(const fs::path& dir) {

@@ -89,6 +89,22 @@ protected:
         }
         return true;
     }
+    /// `check(c, ahead, texture)` for each case's picture (`c.file`), first decoded on the drawing
+    /// thread, then again from a cleared cache decoded ahead.
+    template <class Cases, class Check> static void onBothThreads(const Cases& cases, Check check) {
+        for (const bool ahead : {false, true}) {
+            TextureCache::instance().clear();
+            if (ahead) {
+                on();
+            }
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.file) + (ahead ? " ahead" : " on the drawing thread"));
+                Texture* t = TextureCache::instance().get(c.file);
+                ASSERT_NE(t, nullptr);
+                check(c, ahead, *t);
+            }
+        }
+    }
 };
 
 /// A picture of every kind of pixel: alpha from 0 to 255 across, colours down.
@@ -312,24 +328,15 @@ TEST_F(DecodeAheadTest, OpacityIsKnownFromTheDecodedPixelsAndOutlivesThem) {
         const char* file;
         bool opaque;
     } cases[] = {{"a.png", true}, {"sel.png", false}, {"g.png", false}, {"almost.png", false}};
-    for (const bool ahead : {false, true}) {
-        TextureCache::instance().clear();
-        if (ahead) {
-            on();
+    onBothThreads(cases, [](const auto& c, bool ahead, Texture& t) {
+        if (!ahead) {
+            EXPECT_FALSE(t.opaque()); // not known before the pixels are
         }
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.file) + (ahead ? " ahead" : " on the drawing thread"));
-            Texture* t = TextureCache::instance().get(c.file);
-            ASSERT_NE(t, nullptr);
-            if (!ahead) {
-                EXPECT_FALSE(t->opaque()); // not known before the pixels are
-            }
-            (void)t->pixels();
-            EXPECT_EQ(t->opaque(), c.opaque);
-            EXPECT_TRUE(t->releasePixels());
-            EXPECT_EQ(t->opaque(), c.opaque);
-        }
-    }
+        (void)t.pixels();
+        EXPECT_EQ(t.opaque(), c.opaque);
+        EXPECT_TRUE(t.releasePixels());
+        EXPECT_EQ(t.opaque(), c.opaque);
+    });
     std::vector<std::uint8_t> px(2 * 2 * 4, 255);
     EXPECT_TRUE(RefPtr<Texture>(Texture::create(2, 2, px, "mem"))->opaque());
     px[7] = 254;
@@ -418,39 +425,30 @@ TEST_F(DecodeAheadTest, TheVisiblePartsAreTheTexelsNotAllZeroAndOneTexelAround) 
         {"edge.png", {{8, 8, 10, 10}}, 10, 10}, // top right corner: clamped to the picture
         {"stem.png", {}, 64, 64},
     };
-    for (const bool ahead : {false, true}) {
-        TextureCache::instance().clear();
-        if (ahead) {
-            on();
+    onBothThreads(cases, [](const auto& c, bool ahead, Texture& t) {
+        if (!ahead) {
+            ASSERT_EQ(t.visible().count, 1); // the whole picture until it is decoded
+            EXPECT_EQ(t.visible().boxes[0], (TexelBox{0, 0, c.width, c.height}));
         }
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.file) + (ahead ? " ahead" : " on the drawing thread"));
-            Texture* t = TextureCache::instance().get(c.file);
-            ASSERT_NE(t, nullptr);
-            if (!ahead) {
-                ASSERT_EQ(t->visible().count, 1); // the whole picture until it is decoded
-                EXPECT_EQ(t->visible().boxes[0], (TexelBox{0, 0, c.width, c.height}));
+        EXPECT_TRUE(coversEveryDrawnTexel(t));
+        const std::vector<TexelBox> parts(t.visible().parts().begin(), t.visible().parts().end());
+        if (std::string(c.file) == "clear.png") {
+            EXPECT_TRUE(parts.empty());
+        } else if (std::string(c.file) == "stem.png") {
+            // The bar and the stem apart: far less than the box around both.
+            long area = 0;
+            for (const TexelBox& b : parts) {
+                area += static_cast<long>(b.x1 - b.x0) * (b.y1 - b.y0);
             }
-            EXPECT_TRUE(coversEveryDrawnTexel(*t));
-            const std::vector<TexelBox> parts(t->visible().parts().begin(), t->visible().parts().end());
-            if (std::string(c.file) == "clear.png") {
-                EXPECT_TRUE(parts.empty());
-            } else if (std::string(c.file) == "stem.png") {
-                // The bar and the stem apart: far less than the box around both.
-                long area = 0;
-                for (const TexelBox& b : parts) {
-                    area += static_cast<long>(b.x1 - b.x0) * (b.y1 - b.y0);
-                }
-                EXPECT_GE(parts.size(), 2u);
-                EXPECT_LT(area, 64 * 64 / 3);
-            } else {
-                EXPECT_EQ(parts, c.parts);
-            }
-            EXPECT_EQ(t->contentSize(), (Size{static_cast<float>(c.width), static_cast<float>(c.height)}));
-            EXPECT_TRUE(t->releasePixels());
-            EXPECT_EQ(std::vector<TexelBox>(t->visible().parts().begin(), t->visible().parts().end()), parts);
+            EXPECT_GE(parts.size(), 2u);
+            EXPECT_LT(area, 64 * 64 / 3);
+        } else {
+            EXPECT_EQ(parts, c.parts);
         }
-    }
+        EXPECT_EQ(t.contentSize(), (Size{static_cast<float>(c.width), static_cast<float>(c.height)}));
+        EXPECT_TRUE(t.releasePixels());
+        EXPECT_EQ(std::vector<TexelBox>(t.visible().parts().begin(), t.visible().parts().end()), parts);
+    });
     // Made in memory: known at once. A texel of colour without alpha still adds light.
     std::vector<std::uint8_t> px(4 * 4 * 4, 0);
     px[(1 * 4 + 2) * 4] = 40;

@@ -4,6 +4,7 @@
 #include "core/Log.hpp"
 #include "core/Trace.hpp"
 #include "support/Child.hpp"
+#include "support/Files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::readText;
 
 void writeText(const fs::path& p, std::string_view text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
