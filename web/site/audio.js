@@ -205,7 +205,7 @@
       f(...args);
     }
   };
-  window.trelvaskAudioSide = { init, make };
+  window.trelvaskAudioSide = { init };
   for (const name of Object.keys(side)) window.trelvaskAudioSide[name] = later(side[name], name);
   window.trelvaskAudioSide.close = () => {
     const a = M && M.trelvaskAudio;

@@ -375,8 +375,7 @@ const Gles2Renderer::Placement* Gles2Renderer::placementFor(const Texture& tex) 
             if (it->second.rowsUp < 0) {
                 return &it->second;
             }
-            if (m_frameStats.uploads > 0 && overUploadBudget()) {
-                m_frameWhole = false;
+            if (budgetSpent()) {
                 return nullptr;
             }
             ++m_frameStats.uploads;
@@ -396,8 +395,7 @@ const Gles2Renderer::Placement* Gles2Renderer::placementFor(const Texture& tex) 
         }
         return nullptr;
     }
-    if (m_frameStats.uploads > 0 && overUploadBudget()) {
-        m_frameWhole = false;
+    if (budgetSpent()) {
         return nullptr;
     }
     const std::vector<std::uint8_t>& texels = tex.pixels();
@@ -442,6 +440,15 @@ bool Gles2Renderer::overUploadBudget() const {
     return m_uploadBudget > 0 &&
            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_frameBegan).count() >
                m_uploadBudget;
+}
+
+bool Gles2Renderer::budgetSpent() {
+    // The frame's first upload always goes: a picture bigger than the budget still comes.
+    if (m_frameStats.uploads > 0 && overUploadBudget()) {
+        m_frameWhole = false;
+        return true;
+    }
+    return false;
 }
 
 bool Gles2Renderer::uploadRows(const Texture& tex, Placement& held) {

@@ -160,6 +160,9 @@ private:
     /// Uploads `held`'s next strips of rows while the frame's upload budget lasts; true once all are.
     bool uploadRows(const Texture& tex, Placement& held);
     [[nodiscard]] bool overUploadBudget() const;
+    /// Whether this frame's uploads are over (an upload went and the budget is past); the frame is
+    /// then not whole.
+    bool budgetSpent();
     bool placeInAtlas(int w, int h, const std::vector<std::uint8_t>& texels, Placement& out);
     bool placeInPage(AtlasPage& page, int w, int h, Slot& out) const;
     int newPage();
